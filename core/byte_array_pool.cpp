@@ -1,0 +1,55 @@
+#include <limits>
+#include <map>
+#include <mutex>
+
+#include "core/byte_array.h"
+#include "core/ring_queue.h"
+#include "platform/errors.h"
+#include "platform/process_wide.h"
+
+namespace quar {
+namespace {
+
+constexpr std::size_t kClassStep = std::size_t{512} << 10;
+constexpr std::size_t kLargeClass = std::size_t{4} << 20;
+constexpr std::size_t kLargeBuffersKept = 4;
+
+struct BytesPool {
+  std::mutex lock;
+  std::map<std::size_t, RingQueue<std::shared_ptr<ByteArray>>> classes;
+};
+
+BytesPool& sBytesPool() { return ProcessWide<BytesPool>(); }
+
+std::shared_ptr<ByteArray> TakeOldest(std::size_t sizeClass) {
+  const std::scoped_lock lock(sBytesPool().lock);
+  auto& queue = sBytesPool().classes[sizeClass];
+  return queue.Empty() ? nullptr : queue.Pop();
+}
+
+}  // namespace
+
+std::shared_ptr<ByteArray> ByteArray::GetPoolBytes(std::uint32_t length) {
+  const std::size_t sizeClass = (length / kClassStep + 1) * kClassStep;
+  if (sizeClass > std::numeric_limits<int>::max()) throw OverflowError("the byte pool has no buffer that large");
+
+  auto buffer = TakeOldest(sizeClass);
+  if (!buffer) buffer = std::make_shared<ByteArray>(static_cast<int>(sizeClass));
+  buffer->ResetSize(static_cast<int>(length));
+  return buffer;
+}
+
+void ByteArray::PutPoolBytes(std::shared_ptr<ByteArray> poolbytes) {
+  if (!poolbytes || !poolbytes->bytes()) throw MissingArgumentError("poolbytes");
+
+  const std::scoped_lock lock(sBytesPool().lock);
+  const auto found = sBytesPool().classes.find(poolbytes->bytes()->size());
+  if (found == sBytesPool().classes.end() ||
+      (found->first >= kLargeClass && found->second.Size() >= kLargeBuffersKept)) {
+    poolbytes->Clear();
+  } else {
+    found->second.Push(std::move(poolbytes));
+  }
+}
+
+}  // namespace quar

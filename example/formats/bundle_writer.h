@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/asset_bundle.h"
+
+namespace quar::example {
+
+struct BundleAsset {
+  AssetBundle::Kind kind;
+  std::string name;
+  std::string data;
+};
+
+/// An asset bundle file whose bundle begins at `offset`.
+Bytes WriteBundle(const std::vector<BundleAsset>& assets, int offset);
+
+}  // namespace quar::example

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace quar {
+
+template <class Signature>
+class Delegate;
+
+/// A list of callables that are called in the order in which they were added. Any thread may change or call it, also
+/// from inside a call: a call works on the list as it stood when the call began.
+///
+/// A plain function equals itself and has no target. A bound member equals the same member of the same object. A
+/// lambda or functor equals only the copies of the delegate made from it, so keep that delegate to remove it later.
+template <class... Arguments>
+class Delegate<void(Arguments...)> {
+  using Function = void (*)(Arguments...);
+
+ public:
+  Delegate() = default;
+  Delegate(std::nullptr_t) {}
+
+  Delegate(Function function) {
+    if (function != nullptr) Hold({function, false, IdentityOf(function)});
+  }
+
+  template <std::invocable<Arguments...> Callable>
+    requires(std::is_class_v<Callable> && !std::same_as<Callable, Delegate>)
+  Delegate(Callable callable) {
+    Hold({std::move(callable), true, {}});
+  }
+
+  /// `target` must outlive the delegate.
+  template <class Target, class Method>
+  Delegate(Target* target, Method method) {
+    Hold({std::bind_front(method, target), true, IdentityOf(target, method)});
+  }
+
+  /// Does not keep `target` alive, and does nothing once it is gone.
+  template <class Target, class Method>
+  Delegate(const std::shared_ptr<Target>& target, Method method) {
+    auto call = [weak = std::weak_ptr(target), method](Arguments... arguments) {
+      if (const auto held = weak.lock()) std::invoke(method, *held, arguments...);
+    };
+    Hold({std::move(call), true, IdentityOf(target.get(), method)});
+  }
+
+  Delegate(const Delegate& other) : m_list(other.Snapshot()) {}
+  ~Delegate() = default;
+
+  Delegate& operator=(Delegate other) {
+    const std::scoped_lock lock(m_lock);
+    m_list.swap(other.m_list);
+    return *this;
+  }
+
+  Delegate& operator+=(const Delegate& other) {
+    return Edit(other, [](List& list, const EntryPtr& entry) { list.push_back(entry); });
+  }
+
+  /// Removes the last occurrence of each of `other`'s callables.
+  Delegate& operator-=(const Delegate& other) {
+    return Edit(other, [](List& list, const EntryPtr& entry) {
+      const auto last = std::find_if(list.rbegin(), list.rend(), [&](const EntryPtr& held) {
+        return held == entry || (!held->identity.empty() && held->identity == entry->identity);
+      });
+      if (last != list.rend()) list.erase(std::next(last).base());
+    });
+  }
+
+  explicit operator bool() const { return Snapshot() != nullptr; }
+
+  /// Whether the last callable is bound to an object.
+  bool HasTarget() const {
+    const auto list = Snapshot();
+    return list && list->back()->hasTarget;
+  }
+
+  /// An empty delegate does nothing. An exception ends the call and reaches the caller.
+  void operator()(Arguments... arguments) const {
+    if (const auto list = Snapshot()) {
+      for (const EntryPtr& entry : *list) entry->call(arguments...);
+    }
+  }
+
+ private:
+  struct Entry {
+    std::function<void(Arguments...)> call;
+    bool hasTarget;
+    std::vector<char> identity;
+  };
+  using EntryPtr = std::shared_ptr<const Entry>;
+  using List = std::vector<EntryPtr>;
+
+  /// Pointers to members of unrelated classes can only be compared by their bytes.
+  static std::vector<char> IdentityOf(auto... pointers) {
+    std::vector<char> bytes;
+    (bytes.insert(bytes.end(), reinterpret_cast<const char*>(&pointers), reinterpret_cast<const char*>(&pointers + 1)),
+     ...);
+    return bytes;
+  }
+
+  void Hold(Entry entry) { m_list = std::make_shared<List>(1, std::make_shared<Entry>(std::move(entry))); }
+
+  std::shared_ptr<const List> Snapshot() const {
+    const std::scoped_lock lock(m_lock);
+    return m_list;
+  }
+
+  Delegate& Edit(const Delegate& other, auto edit) {
+    const auto entries = other.Snapshot();
+    if (!entries) return *this;
+    const std::scoped_lock lock(m_lock);
+    List list = m_list ? *m_list : List();
+    for (const EntryPtr& entry : *entries) edit(list, entry);
+    m_list = list.empty() ? nullptr : std::make_shared<List>(std::move(list));
+    return *this;
+  }
+
+  mutable std::mutex m_lock;
+  std::shared_ptr<const List> m_list;  ///< Never an empty list.
+};
+
+using Action = Delegate<void()>;
+
+}  // namespace quar

@@ -1,0 +1,43 @@
+#include "platform/digest.h"
+
+#include <fmt/format.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include "platform/errors.h"
+
+namespace quar {
+
+Md5Digest Md5(ByteView bytes) {
+  Md5Digest digest{};
+  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), nullptr, EVP_md5(), nullptr) != 1) {
+    throw InvalidOperationError("MD5 is not available");
+  }
+  return digest;
+}
+
+std::string Md5Hex(ByteView bytes) { return fmt::format("{:02x}", fmt::join(Md5(bytes), "")); }
+
+std::uint32_t Crc32(ByteView bytes) { return static_cast<std::uint32_t>(crc32_z(0, bytes.data(), bytes.size())); }
+
+std::string ToBase64(ByteView bytes) {
+  std::string text((bytes.size() + 2) / 3 * 4, '\0');
+  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
+  return text;
+}
+
+Bytes FromBase64(std::string text) {
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+
+  // OpenSSL takes "=" anywhere and counts it as data, so the form is checked here.
+  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string padding = text.substr(std::min(text.find_first_not_of(kAlphabet), text.size()));
+  if (text.size() % 4 != 0 || !std::string_view("==").starts_with(padding)) throw FormatError("the text is not Base64");
+
+  Bytes bytes(text.size() / 4 * 3);
+  EVP_DecodeBlock(bytes.data(), AsBytes(text).data(), static_cast<int>(text.size()));
+  bytes.resize(bytes.size() - padding.size());
+  return bytes;
+}
+
+}  // namespace quar

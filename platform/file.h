@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "platform/bytes.h"
+
+namespace quar {
+
+/// An open file without buffering. Every failure is an `IoError` that names the path.
+class File {
+ public:
+  enum class Mode {
+    Read,
+    CreateNew,  ///< Fails when the file exists.
+    Append,     ///< Creates the file when it is missing.
+  };
+
+  File(std::string path, Mode mode);
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  std::int64_t Size() const;
+
+  /// Fills all of `into`; a file that ends first is an error.
+  void Read(MutableByteView into);
+  void Write(ByteView bytes);
+
+  /// Returns once everything written has reached the disk.
+  void Sync();
+
+ private:
+  std::string m_path;
+  int m_descriptor;
+};
+
+}  // namespace quar

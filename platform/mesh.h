@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "platform/texture.h"
+
+namespace quar {
+
+/// Triangles with up to eight sets of texture coordinates. Set the vertices first: coordinates and indices that do not
+/// fit them are an `ArgumentError`.
+class Mesh final : public EngineObject {
+ public:
+  struct Box {
+    Vector3 min{0}, max{0};
+  };
+
+  void Clear();
+
+  const std::vector<Vector3>& Vertices() const { return m_vertices; }
+  void SetVertices(std::span<const Vector3> vertices) { m_vertices.assign(vertices.begin(), vertices.end()); }
+
+  const std::vector<Vector2>& Uvs(int channel) const { return Slice(m_uvs, channel, 1).front(); }
+  void SetUvs(int channel, std::span<const Vector2> uvs);
+
+  const std::vector<int>& Triangles() const { return m_triangles; }
+  void SetTriangles(std::span<const int> indices);
+
+  const Box& Bounds() const { return m_bounds; }
+  void RecalculateBounds();
+
+ private:
+  std::vector<Vector3> m_vertices;
+  std::array<std::vector<Vector2>, 8> m_uvs;
+  std::vector<int> m_triangles;
+  Box m_bounds;
+};
+
+/// The textures that a mesh is drawn with, by the names its shader gives them.
+class Material final : public EngineObject {
+ public:
+  Handle<Texture> GetTexture(const std::string& property) const;
+  void SetTexture(const std::string& property, Handle<Texture> texture) { m_textures[property] = std::move(texture); }
+
+ private:
+  std::map<std::string, Handle<Texture>> m_textures;
+};
+
+}  // namespace quar

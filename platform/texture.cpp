@@ -1,0 +1,85 @@
+#include "platform/texture.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <fmt/core.h>
+#include <stb_image.h>
+
+#include "platform/errors.h"
+
+namespace quar {
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+struct Block {
+  int width, height, bytes;
+  int leastPerSide = 1;
+};
+
+Block BlockOf(TextureFormat format) {
+  using enum TextureFormat;
+  switch (format) {
+    case Alpha8: return {1, 1, 1};
+    case Rgba32: return {1, 1, 4};
+    case PvrtcRgb2:
+    case PvrtcRgba2: return {8, 4, 8, 2};
+    case PvrtcRgb4:
+    case PvrtcRgba4: return {4, 4, 8, 2};
+    case Dxt1:
+    case EtcRgb4:
+    case Etc2Rgb:
+    case Etc2Rgba1: return {4, 4, 8};
+    case Dxt5:
+    case Etc2Rgba8:
+    case Astc4x4: return {4, 4, 16};
+    case Astc6x6: return {6, 6, 16};
+    case Astc8x8: return {8, 8, 16};
+    case Astc10x10: return {10, 10, 16};
+    case Astc12x12: return {12, 12, 16};
+  }
+  throw ArgumentError("unknown texture format");
+}
+
+bool IsAllowedSize(int width, int height) {
+  return std::min(width, height) >= 1 && std::max(width, height) <= kMaxSide;
+}
+
+}  // namespace
+
+std::size_t TextureLayout::DataSize() const {
+  if (!IsAllowedSize(width, height)) throw ArgumentError(fmt::format("a texture cannot be {} x {}", width, height));
+  const Block block = BlockOf(format);
+  const auto blocks = [&](int pixels, int perBlock) {
+    return static_cast<std::size_t>(std::max((pixels + perBlock - 1) / perBlock, block.leastPerSide));
+  };
+  std::size_t size = 0;
+  for (int across = width, down = height; across > 0 || down > 0; across /= 2, down /= 2) {
+    size += blocks(across, block.width) * blocks(down, block.height) * static_cast<std::size_t>(block.bytes);
+    if (!mipChain) break;
+  }
+  return size;
+}
+
+Texture::Texture(const TextureLayout& layout, ByteView data, std::string name)
+    : EngineObject(std::move(name)), m_layout(layout) {
+  const std::size_t size = layout.DataSize();
+  if (data.size() < size) throw ArgumentError(fmt::format("the texture needs {} bytes and got {}", size, data.size()));
+  m_pixels = ToBytes(data.first(size));
+}
+
+Handle<Texture> Texture::FromPicture(ByteView file, std::string name) {
+  TextureLayout layout;
+  int channels = 0;
+  const auto size = static_cast<int>(std::min<std::size_t>(file.size(), std::numeric_limits<int>::max()));
+  std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(nullptr, &stbi_image_free);
+  if (stbi_info_from_memory(file.data(), size, &layout.width, &layout.height, &channels) != 0 &&
+      IsAllowedSize(layout.width, layout.height)) {
+    pixels.reset(stbi_load_from_memory(file.data(), size, &layout.width, &layout.height, &channels, STBI_rgb_alpha));
+  }
+  if (!pixels) throw FormatError("the bytes are not a picture that fits a texture");
+  return std::make_shared<Texture>(layout, ByteView(pixels.get(), layout.DataSize()), std::move(name));
+}
+
+}  // namespace quar

@@ -1,0 +1,54 @@
+#include "platform/web_request.h"
+
+#include "platform/errors.h"
+#include "platform/unicode.h"
+#include "platform/web_transfer.h"
+
+namespace quar {
+
+WebRequest::WebRequest(std::string url) : m_transfer(std::make_shared<WebTransfer>()) {
+  m_transfer->url = std::move(url);
+}
+
+WebRequest::~WebRequest() {
+  if (m_transfer && m_sent && !IsDone()) AbandonTransfer(*m_transfer);
+}
+
+WebRequest WebRequest::Post(std::string url, Bytes body, std::string contentType) {
+  if (contentType.find_first_of("\r\n") != std::string::npos) throw ArgumentError("a content type must be one line");
+  WebRequest request(std::move(url));
+  request.m_transfer->upload = {std::move(body), std::move(contentType)};
+  return request;
+}
+
+WebRequest WebRequest::PostForm(std::string url, std::string_view text) {
+  return Post(std::move(url), ToBytes(AsBytes(PercentEncode(text, "-._~"))), "application/x-www-form-urlencoded");
+}
+
+void WebRequest::SetTimeout(int seconds) {
+  if (!m_sent) m_transfer->timeoutSeconds = seconds;
+}
+
+Routine WebRequest::Send() {
+  if (std::exchange(m_sent, true)) throw InvalidOperationError("the request has been sent already");
+  StartTransfer(m_transfer);
+  do {
+    co_await NextFrame();
+  } while (!IsDone());
+}
+
+const std::string& WebRequest::Url() const { return m_transfer->url; }
+bool WebRequest::IsDone() const { return m_transfer->done; }
+int WebRequest::Status() const { return IsDone() ? m_transfer->status : 0; }
+bool WebRequest::IsNetworkError() const { return IsDone() && !m_transfer->networkError.empty(); }
+
+std::string WebRequest::ErrorText() const {
+  if (IsNetworkError()) return m_transfer->networkError;
+  return IsHttpError() ? "HTTP " + std::to_string(Status()) : "";
+}
+
+ByteView WebRequest::Body() const { return IsDone() ? m_transfer->body : ByteView(); }
+Bytes WebRequest::TakeBody() { return IsDone() ? std::move(m_transfer->body) : Bytes(); }
+std::string WebRequest::Text() const { return std::string(AsText(WithoutUtf8Bom(Body()))); }
+
+}  // namespace quar

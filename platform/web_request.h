@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/bytes.h"
+#include "platform/routine.h"
+
+namespace quar {
+
+struct WebTransfer;
+
+/// One GET or POST over HTTP or HTTPS, or the read of a local file given as "file://..." or as a bare path.
+///
+/// The transfer runs on a thread that all requests share, so it neither blocks a frame nor waits for one. Destroying
+/// the request abandons the transfer and frees its body. The request itself belongs to the main thread.
+class WebRequest {
+ public:
+  /// Spaces and non-ASCII characters in `url` are escaped on the wire.
+  explicit WebRequest(std::string url);
+  WebRequest(WebRequest&&) = default;
+  ~WebRequest();
+
+  static WebRequest Post(std::string url, Bytes body, std::string contentType);
+  /// Sends `text`, escaped, as a form body.
+  static WebRequest PostForm(std::string url, std::string_view text);
+
+  /// A limit on the whole transfer; 0 for none.
+  void SetTimeout(int seconds);
+
+  /// Starts the transfer and ends when it is over, a frame later at the earliest. A request is sent once, and what
+  /// follows reads as empty until then.
+  Routine Send();
+
+  /// As it was given.
+  const std::string& Url() const;
+  bool IsDone() const;
+
+  /// 0 when no answer came; 200 for a local file.
+  int Status() const;
+  bool IsHttpError() const { return Status() >= 400; }
+  /// No answer, a time-out, an untrusted certificate, a body cut short or a missing local file.
+  bool IsNetworkError() const;
+  /// Empty unless one of the two errors is set.
+  std::string ErrorText() const;
+
+  ByteView Body() const;
+  /// Moves the body out, without a copy.
+  Bytes TakeBody();
+  /// The body without a byte-order mark.
+  std::string Text() const;
+
+ private:
+  std::shared_ptr<WebTransfer> m_transfer;
+  bool m_sent = false;
+};
+
+}  // namespace quar

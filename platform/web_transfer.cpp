@@ -1,0 +1,191 @@
+#include "platform/web_transfer.h"
+
+#include <algorithm>
+#include <array>
+#include <list>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <fmt/core.h>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "platform/process_wide.h"
+#include "platform/worker.h"
+
+namespace quar {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// A server can announce any length. Beyond this, room is made only as the bytes arrive.
+constexpr curl_off_t kMaxReservation = curl_off_t{512} << 20;
+
+/// None for a URL that has a scheme other than "file".
+std::optional<std::string> LocalPathOf(std::string_view url) {
+  constexpr std::string_view kFileScheme = "file://";
+  if (url.starts_with(kFileScheme)) {
+    return "/" + std::string(url.substr(std::min(url.find_first_not_of('/', kFileScheme.size()), url.size())));
+  }
+  const std::size_t scheme = url.find("://");
+  if (scheme != std::string_view::npos && scheme < url.find('/')) return std::nullopt;
+  return std::string(url);
+}
+
+/// The host stays as it is, since libcurl converts international names itself.
+std::string WireUrl(std::string_view url) {
+  const std::size_t path = std::min(url.find_first_of("/?", url.find("://") + 3), url.size());
+  return std::string(url.substr(0, path)) + PercentEncode(url.substr(path), "-._~:/?#[]@!$&'()*+,;=%");
+}
+
+/// A transfer for as long as libcurl works on it.
+class HttpTransfer {
+ public:
+  HttpTransfer(CURLM* multi, std::shared_ptr<WebTransfer> transfer) : m_multi(multi), m_transfer(std::move(transfer)) {
+    Set(CURLOPT_URL, WireUrl(m_transfer->url).c_str());
+    Set(CURLOPT_PROTOCOLS_STR, "http,https");
+    Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Set(CURLOPT_FOLLOWLOCATION, 1L);
+    Set(CURLOPT_MAXREDIRS, 32L);
+    Set(CURLOPT_NOSIGNAL, 1L);
+    Set(CURLOPT_TCP_KEEPALIVE, 1L);  // Or a connection that died silently would be waited on for ever.
+    Set(CURLOPT_TIMEOUT, static_cast<long>(std::max(m_transfer->timeoutSeconds, 0)));
+    Set(CURLOPT_BUFFERSIZE, 256L * 1024);
+    Set(CURLOPT_ERRORBUFFER, m_error.data());
+    Set(CURLOPT_WRITEFUNCTION, &Receive);
+    Set(CURLOPT_WRITEDATA, this);
+    if (const auto& upload = m_transfer->upload) {
+      m_headers.reset(curl_slist_append(nullptr, ("Content-Type: " + upload->contentType).c_str()));
+      Set(CURLOPT_HTTPHEADER, m_headers.get());
+      Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload->body.size()));
+      Set(CURLOPT_POSTFIELDS, upload->body.empty() ? "" : AsText(upload->body).data());
+    }
+    if (curl_multi_add_handle(m_multi, m_easy.get()) != CURLM_OK) throw IoError("cannot start the transfer");
+  }
+  HttpTransfer(const HttpTransfer&) = delete;
+  HttpTransfer& operator=(const HttpTransfer&) = delete;
+  ~HttpTransfer() { curl_multi_remove_handle(m_multi, m_easy.get()); }
+
+  CURL* Easy() const { return m_easy.get(); }
+  bool IsOver() const { return m_transfer->done || m_transfer->abandoned; }
+
+  void Finish(CURLcode result) {
+    long status = 0;
+    curl_easy_getinfo(Easy(), CURLINFO_RESPONSE_CODE, &status);
+    m_transfer->status = static_cast<int>(status);
+    if (result != CURLE_OK) m_transfer->networkError = m_error[0] != 0 ? m_error.data() : curl_easy_strerror(result);
+    m_transfer->done = true;
+  }
+
+ private:
+  void Set(CURLoption option, auto value) {
+    if (const CURLcode result = curl_easy_setopt(Easy(), option, value); result != CURLE_OK) {
+      throw IoError(curl_easy_strerror(result));
+    }
+  }
+
+  static std::size_t Receive(char* data, std::size_t /*one*/, std::size_t size, void* context) noexcept {
+    const auto& self = *static_cast<HttpTransfer*>(context);
+    Bytes& body = self.m_transfer->body;
+    try {
+      if (curl_off_t announced = 0; body.empty()) {
+        curl_easy_getinfo(self.Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        body.reserve(static_cast<std::size_t>(std::clamp<curl_off_t>(announced, 0, kMaxReservation)));
+      }
+      Append(body, AsBytes({data, size}));
+      return size;
+    } catch (const std::bad_alloc&) {
+      return CURL_WRITEFUNC_ERROR;
+    }
+  }
+
+  CURLM* m_multi;
+  std::shared_ptr<WebTransfer> m_transfer;
+  std::array<char, CURL_ERROR_SIZE> m_error{};
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> m_headers{nullptr, &curl_slist_free_all};
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_easy{curl_easy_init(), &curl_easy_cleanup};
+};
+
+/// Runs all transfers through one libcurl handle, which keeps connections open between them.
+class TransferThread {
+ public:
+  void Start(std::shared_ptr<WebTransfer> transfer) {
+    const std::scoped_lock lock(m_lock);
+    m_waiting.push_back(std::move(transfer));
+    Wake();
+  }
+
+  void Wake() { curl_multi_wakeup(m_multi); }
+
+ private:
+  static CURLM* MakeMulti() {
+    CURLM* const multi = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK ? curl_multi_init() : nullptr;
+    if (multi == nullptr) throw IoError("cannot start libcurl");
+    return multi;
+  }
+
+  std::chrono::milliseconds Turn(const std::stop_token& stop) {
+    for (const auto& transfer : TakeWaiting()) Begin(transfer);
+
+    int count = 0;
+    curl_multi_perform(m_multi, &count);
+    while (const CURLMsg* const message = curl_multi_info_read(m_multi, &count)) {
+      std::ranges::find(m_running, message->easy_handle, &HttpTransfer::Easy)->Finish(message->data.result);
+    }
+    std::erase_if(m_running, std::mem_fn(&HttpTransfer::IsOver));
+
+    const std::stop_callback wake(stop, [this] { Wake(); });
+    curl_multi_poll(m_multi, nullptr, 0, std::chrono::milliseconds(1min).count(), nullptr);
+    return 0ms;
+  }
+
+  std::vector<std::shared_ptr<WebTransfer>> TakeWaiting() {
+    const std::scoped_lock lock(m_lock);
+    return std::exchange(m_waiting, {});
+  }
+
+  void Begin(const std::shared_ptr<WebTransfer>& transfer) {
+    try {
+      const auto path = LocalPathOf(transfer->url);
+      if (!path) {
+        m_running.emplace_back(m_multi, transfer);
+        return;
+      }
+      transfer->body = ReadFile(*path);
+      transfer->status = 200;
+    } catch (const std::exception& error) {
+      transfer->networkError = error.what();
+    }
+    transfer->done = true;
+  }
+
+  CURLM* m_multi = MakeMulti();
+  std::mutex m_lock;  ///< Guards `m_waiting`.
+  std::vector<std::shared_ptr<WebTransfer>> m_waiting;
+  std::list<HttpTransfer> m_running;
+  Worker m_worker{std::bind_front(&TransferThread::Turn, this)};
+};
+
+}  // namespace
+
+void StartTransfer(std::shared_ptr<WebTransfer> transfer) { ProcessWide<TransferThread>().Start(std::move(transfer)); }
+
+void AbandonTransfer(WebTransfer& transfer) {
+  transfer.abandoned = true;
+  ProcessWide<TransferThread>().Wake();
+}
+
+std::string PercentEncode(std::string_view text, std::string_view kept) {
+  std::string encoded;
+  for (const char c : text) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (plain || kept.find(c) != std::string_view::npos) {
+      encoded += c;
+    } else {
+      encoded += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    }
+  }
+  return encoded;
+}
+
+}  // namespace quar

@@ -1,0 +1,105 @@
+#include <csignal>
+#include <thread>
+
+#include <sys/resource.h>
+
+#include "core/game_log.h"
+#include "core/game_out_log_tool.h"
+#include "platform/clock.h"
+#include "tests/support/support.h"
+
+namespace quar::test {
+namespace {
+
+struct Logging : EngineTest {
+  Logging() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Clock::SetNow(std::chrono::sys_days(2026y / 3 / 5) + 14h + 7min + 9s);
+  }
+  std::string File() const { return ReadText(Path("storage/Logs/2026_03_05 14-07-09outLog.txt")); }
+
+  GameOutLogTool& tool = GameOutLogTool::Instance();
+};
+
+TEST_F(Logging, TheFileHoldsEachErrorOnceAndEverythingPendingAtQuit) {
+  tool.HandleLog("early", "s", LogKind::Log);
+  tool.Init();
+  ASSERT_TRUE(WaitUntil([&] { return File().size() > 3; }));
+  for (int twice = 0; twice < 2; ++twice) {
+    for (const LogKind kind : {LogKind::Error, LogKind::Assert, LogKind::Exception, LogKind::Warning, LogKind(9)}) {
+      tool.HandleLog("x", "s", kind);
+    }
+  }
+  Engine::ShutDown();
+  tool.HandleLog("late", "s", LogKind::Log);
+  EXPECT_EQ(File(),
+            "\xEF\xBB\xBF"
+            "0.[2026-03-05 14:07:09][Log]early\ns\n"
+            "1.[2026-03-05 14:07:09][Error]x\ns\n"
+            "2.[2026-03-05 14:07:09][Error]x\ns\n"
+            "3.[2026-03-05 14:07:09][Warning]x\ns\n"
+            "4.[2026-03-05 14:07:09][Warning]x\ns\n");
+}
+
+TEST_F(Logging, GameLogFormatsAndGatesItsLevels) {
+  GameLog::Log("a", true);
+  GameLog::LogWarning("b");
+  GameLog::showLog = false;
+  GameLog::Log("hidden");
+  GameLog::LogWarning("hidden");
+  GameLog::LogError("c");
+  GameLog::Assert(true);
+  GameLog::Assert(false, "d");
+  GameLog::DonotForget();
+  GameLog::PrintTime("e", true);
+  Engine::RunFrame(0.25);
+  GameLog::PrintTime("f");
+  EXPECT_THAT(Log(), ElementsAre("I <color=green>a----></color>", "W b---->", "E c---->",
+                                 StartsWith("E 断言失败!d---->"), StartsWith("I <color=yellow>不要忘---->"),
+                                 "I <color=green>开始计时e</color>", "I <color=green>f 经历时间==0.25秒</color>"));
+  tool.Init();
+  tool.OnDestroy();
+  EXPECT_THAT(File(), HasSubstr("2.[2026-03-05 14:07:09][Error]c---->\n"));
+  EXPECT_THAT(File(), Not(HasSubstr("\n3.")));
+}
+
+TEST_F(Logging, UndrainedTextKeepsOnlyTheNewest8MiB) {
+  for (int i = 0; i < 10; ++i) tool.HandleLog(std::string(1 << 20, 'x'), "", LogKind::Log);
+  tool.Init();
+  tool.OnDestroy();
+  EXPECT_EQ(File().substr(3, 2), "3.");
+}
+
+TEST_F(Logging, ThreadsLoseNothing) {
+  tool.Init();
+  {
+    std::vector<std::jthread> threads(4);
+    for (auto& thread : threads) {
+      thread = std::jthread([] {
+        for (int i = 0; i < 250; ++i) GameLog::Log("m");
+      });
+    }
+  }
+  tool.OnDestroy();
+  EXPECT_THAT(File(), HasSubstr("\n999.["));
+}
+
+TEST_F(Logging, AFailedWriteEndsTheWriterAndKeepsTheBatch) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = {16, RLIM_INFINITY};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  tool.HandleLog("kept", "", LogKind::Log);
+  tool.Init();
+  const bool failed = WaitForLog("E IoError");
+  limit.rlim_cur = RLIM_INFINITY;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  ASSERT_TRUE(failed);
+
+  tool.Init();
+  tool.OnDestroy();
+  EXPECT_THAT(File(), HasSubstr("[Log]kept"));
+}
+
+}  // namespace
+}  // namespace quar::test

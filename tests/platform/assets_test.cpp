@@ -1,0 +1,67 @@
+#include "example/formats/bundle_writer.h"
+#include "platform/scenes.h"
+#include "platform/texture.h"
+#include "tests/support/support.h"
+
+namespace quar::test {
+namespace {
+
+using enum AssetBundle::Kind;
+using Bundles = EngineTest;
+
+struct Hero : Script {};
+
+TEST_F(Bundles, HoldNamedAssetsAndScenes) {
+  WriteFile(Path("b"), example::WriteBundle({{Text, "Readme", "hello"},
+                                             {Shader, "lit", "x"},
+                                             {Picture, "icon", "P6 2 1 255 abcdef"},
+                                             {Scene, "Town", "Player:Hero:Unknown\nTree"}},
+                                            5));
+  const auto bundle = AssetBundle::OpenFile(Path("b"), 5);
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(std::dynamic_pointer_cast<TextAsset>(bundle->LoadAsset("README"))->Text(), "hello");
+  EXPECT_EQ(AsText(bundle->LoadAllAssets<Texture>().at(0)->Pixels()),
+            "abc\xFF"
+            "def\xFF");
+  EXPECT_FALSE(bundle->LoadAsset("missing"));
+
+  Scenes::RegisterComponent<Hero>();
+  Scenes::SwitchTo("Town");
+  Engine::RunFrame(0);
+  EXPECT_EQ(Scenes::FindComponent<Hero>()->Name(), "Player");
+  EXPECT_TRUE(Scenes::FindObject("Tree"));
+  EXPECT_EQ(CountLogged("W no component type named Unknown"), 1);
+
+  EXPECT_FALSE(AssetBundle::OpenFile(Path("b"), 5)) << "it is open already";
+  bundle->Destroy();
+  EXPECT_TRUE(AssetBundle::OpenFile(Path("b"), 5));
+}
+
+TEST_F(Bundles, DoNotOpenAtAWrongOffsetOrWhenDamaged) {
+  const Bytes file = Hex("EE 5155415242444C 0BE1D777 09000000 00 0100 61 01000000 62");
+  for (const int offset : {-1, 0, 2, 99}) EXPECT_FALSE(AssetBundle::Open("b", file, offset));
+  for (std::size_t at = 1; at < file.size(); ++at) {
+    Bytes damaged = file;
+    damaged[at] ^= 0x80;
+    EXPECT_FALSE(AssetBundle::Open("b", damaged, 1)) << at;
+    EXPECT_FALSE(AssetBundle::Open("b", ByteView(file).first(at), 1)) << at;
+  }
+  EXPECT_FALSE(AssetBundle::OpenFile(Path("missing"), 1));
+  EXPECT_TRUE(AssetBundle::Open("b", file, 1));
+}
+
+TEST(Textures, CheckTheirDataAgainstFormatAndSize) {
+  using enum TextureFormat;
+  const std::vector<std::pair<TextureLayout, std::size_t>> cases = {
+      {{3, 2, Alpha8}, 6},     {{4, 2, Rgba32, true}, 32 + 8 + 4}, {{5, 4, Dxt1}, 16}, {{8, 2, Dxt5, true}, 32 + 48},
+      {{4, 4, PvrtcRgb4}, 32}, {{13, 12, Astc12x12}, 32}};
+  for (const auto& [layout, size] : cases) {
+    EXPECT_EQ(Texture(layout, Bytes(size + 1)).Pixels().size(), size);
+    EXPECT_THROW(Texture(layout, Bytes(size - 1)), ArgumentError);
+  }
+  EXPECT_THROW(Texture({0, 1}, Bytes(4)), ArgumentError);
+  EXPECT_THROW(Texture::FromPicture(AsBytes("not a picture")), FormatError);
+}
+
+}  // namespace
+}  // namespace quar::test

@@ -1,0 +1,117 @@
+#include "platform/web_request.h"
+
+#include <future>
+
+#include "example/servers/http_server.h"
+#include "platform/scene_object.h"
+#include "tests/support/support.h"
+
+namespace quar::test {
+namespace {
+
+using example::HttpServer;
+using httplib::Request;
+using httplib::Response;
+
+struct Web : EngineTest {
+  WebRequest Finish(WebRequest request) {
+    const auto routine = host->StartRoutine(request.Send());
+    EXPECT_TRUE(RunUntil([&] { return routine->IsDone(); }));
+    return request;
+  }
+  WebRequest Get(const std::string& url) { return Finish(WebRequest(url)); }
+
+  Handle<Script> host = SceneObject::Create("host")->AddComponent<Script>();
+};
+
+TEST_F(Web, EscapesNamesReusesConnectionsAndReportsStatus) {
+  Collected<int> ports;
+  const HttpServer server([&](httplib::Server& routes) {
+    routes.Get("/echo/.*", [&](const Request& request, Response& response) {
+      ports.Add(request.remote_port);
+      response.body = "\xEF\xBB\xBF" + request.path + "?" + request.get_param_value("p");
+    });
+  });
+  const std::string url = server.Url("/echo/a b/中%41.txt?p=7");
+  const WebRequest found = Get(url);
+  EXPECT_EQ(found.Text(), "/echo/a b/中A.txt?7");
+  EXPECT_EQ(found.Url(), url);
+  EXPECT_EQ(found.ErrorText(), "");
+
+  Get(url);
+  EXPECT_EQ(ports.All().at(0), ports.All().at(1));
+
+  const WebRequest missing = Get(server.Url("/missing"));
+  EXPECT_TRUE(missing.IsHttpError());
+  EXPECT_FALSE(missing.IsNetworkError());
+  EXPECT_EQ(missing.Status(), 404);
+}
+
+TEST_F(Web, ReadsLocalFilesLiterally) {
+  const std::string path = Path("中 100%#1.txt");
+  WriteFile(path, "local");
+  for (const std::string& url : {path, "file://" + path, "file:///" + path, "file://" + path.substr(1)}) {
+    EXPECT_EQ(Get(url).Text(), "local") << url;
+  }
+  for (const std::string& url : {Path("missing"), Path("storage"), std::string(), "ftp://127.0.0.1" + path}) {
+    EXPECT_TRUE(Get(url).IsNetworkError()) << url;
+  }
+}
+
+TEST_F(Web, FollowsRedirectsOnlyToTheWebAndNoticesAShortBody) {
+  const HttpServer server([&](httplib::Server& routes) {
+    routes.Get("/here", [](const Request&, Response& response) { response.body = "here"; });
+    routes.Get("/moved", [](const Request&, Response& response) { response.set_redirect("/here"); });
+    routes.Get("/file", [](const Request&, Response& response) { response.set_redirect("file:///etc/passwd"); });
+    routes.Get("/short", [](const Request&, Response& response) {
+      response.set_content_provider(100, "text/plain", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+        sink.write("abc", 3);
+        return false;
+      });
+    });
+  });
+  EXPECT_EQ(Get(server.Url("/moved")).Text(), "here");
+  EXPECT_TRUE(Get(server.Url("/file")).IsNetworkError());
+  EXPECT_TRUE(Get(server.Url("/short")).IsNetworkError());
+}
+
+TEST_F(Web, NeitherBlocksFramesNorNeedsThem) {
+  std::promise<void> release;
+  const HttpServer server([&, released = release.get_future().share()](httplib::Server& routes) {
+    routes.Get("/stalled", [released](const Request&, Response&) { released.wait(); });
+    routes.Get("/large", [](const Request&, Response& response) { response.body.assign(8 << 20, 'x'); });
+  });
+  WebRequest abandoned(server.Url("/stalled"));
+  const auto waiting = host->StartRoutine(abandoned.Send());
+  WebRequest limited(server.Url("/stalled"));
+  limited.SetTimeout(1);
+  EXPECT_TRUE(Finish(std::move(limited)).IsNetworkError());
+
+  WebRequest large(server.Url("/large"));
+  host->StartRoutine(large.Send());
+  EXPECT_TRUE(WaitUntil([&] { return large.IsDone(); }));
+  EXPECT_EQ(large.Body().size(), 8U << 20);
+  EXPECT_FALSE(waiting->IsDone());
+  release.set_value();
+}
+
+TEST_F(Web, RefusesACertificateThatNobodyVouchesFor) {
+  const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"),
+                                                                &EVP_PKEY_free);
+  const std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), &X509_free);
+  X509_NAME* const name = X509_get_subject_name(certificate.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, AsBytes("127.0.0.1").data(), -1, -1, 0);
+  X509_set_issuer_name(certificate.get(), name);
+  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600);
+  X509_set_pubkey(certificate.get(), key.get());
+  X509_sign(certificate.get(), key.get(), EVP_sha256());
+  const HttpServer server([](httplib::Server&) {}, std::make_unique<httplib::SSLServer>(certificate.get(), key.get()));
+
+  const WebRequest request = Get("https://127.0.0.1:" + std::to_string(server.Port()) + "/");
+  EXPECT_TRUE(request.IsNetworkError());
+  EXPECT_THAT(request.ErrorText(), HasSubstr("self-signed certificate"));
+}
+
+}  // namespace
+}  // namespace quar::test
