@@ -2,6 +2,11 @@
 
 #include "platform/errors.h"
 
+#ifdef __SANITIZE_THREAD__
+// The thread sanitizer cannot see how the prebuilt server library guards its own function-local statics.
+extern "C" const char* __tsan_default_suppressions() { return "race:libcpp-httplib.so\n"; }
+#endif
+
 namespace quar::example {
 
 HttpServer::HttpServer(const std::function<void(httplib::Server&)>& addRoutes, std::unique_ptr<httplib::Server> server)

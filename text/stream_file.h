@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace quar {
+
+/// Writes a new UTF-8 text file line by line. Lines are buffered, and only `Close` can report that the last of them
+/// failed. File errors are `IoError`s.
+class StreamFile {
+ public:
+  /// Deletes whatever file was there.
+  explicit StreamFile(const std::string& strPath);
+  ~StreamFile();
+
+  /// After `Close` it is an `InvalidOperationError`, and so is a second `Close`.
+  void WriteLine(std::u16string_view strContent);
+  void Close();
+
+ private:
+  File& OpenFile();
+  void Flush();
+
+  std::optional<File> mFileStream;
+  std::string m_buffer;
+};
+
+}  // namespace quar
