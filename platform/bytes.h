@@ -34,6 +34,9 @@ inline void XorBytes(MutableByteView bytes, std::uint8_t key) {
 template <class T>
 concept Number = std::is_arithmetic_v<T>;
 
+template <class V, class... Types>
+concept OneOf = (std::is_same_v<V, Types> || ...);
+
 static_assert(std::endian::native == std::endian::little, "Every format is little-endian, and so is every target.");
 
 /// Reads a little-endian number at any alignment. A bool is true only for the byte 1, as in all our formats.

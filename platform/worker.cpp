@@ -71,7 +71,7 @@ Worker::Worker(Turn turn) {
   });
 }
 
-Worker::~Worker() { ProcessWide<RunningWorkers>().Stop(*this); }
+void Worker::Stop() { ProcessWide<RunningWorkers>().Stop(*this); }
 
 void Worker::Pause(const std::stop_token& stop, std::chrono::milliseconds duration) {
   if (duration.count() <= 0) return;

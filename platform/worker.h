@@ -18,9 +18,10 @@ class Worker {
   explicit Worker(Turn turn);
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
+  ~Worker() { Stop(); }
 
   /// Ends a sleep at once and waits for a turn in progress. From inside a turn it only asks the thread to end.
-  ~Worker();
+  void Stop();
 
   /// Asks the thread to end without waiting for it.
   void RequestStop() { m_stop.request_stop(); }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace quar {
+
+/// Reads a "GCODEPACK" file from front to back: the marker, the entry table, then each entry's data.
+class AssetPack {
+ public:
+  struct Entry {
+    std::string name;
+    std::string path;  ///< Under the output directory.
+    std::int64_t size;
+  };
+
+  explicit AssetPack(const std::string& path) : m_file(path, File::Mode::Read), m_remaining(m_file.Size()) {}
+
+  bool ReadMarker();
+
+  /// Throws unless every name stays under `outputDirectory` and the file holds the data of every entry.
+  std::vector<Entry> ReadTable(const std::string& outputDirectory);
+
+  /// Replaces the entry's file with a complete one, or throws and leaves it. Entries come in the table's order.
+  void Extract(const Entry& entry);
+
+ private:
+  Bytes Take(std::int64_t count);
+  Bytes TakeMasked(std::int64_t count);
+
+  File m_file;
+  std::int64_t m_remaining;
+  std::uint8_t m_mask = 0;
+};
+
+}  // namespace quar

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/load_options.h"
+#include "assets/pvr.h"
+#include "platform/delegate.h"
+#include "platform/value.h"
+
+// The work items of `ThreadManager`. Fill one in before it is queued.
+namespace quar {
+
+enum class ThreadEventType { ReadPVR = 0, DoHeavyMethod = 1, ExtractPak = 2 };
+
+struct ThreadEvent;
+struct LoadPVRThreadEvent;
+
+using OnThreadEventDone = Delegate<void(ThreadEvent& evt)>;
+using OnExtractPakFinish = Delegate<void(bool success)>;
+using OnExtractPakProg = Delegate<void(const std::string& name, float prog)>;
+using OnPVRLoaded = Delegate<void(const std::shared_ptr<PVR>& pvr, const std::shared_ptr<LoadPVRThreadEvent>& evt,
+                                  const std::string& name)>;
+using PVRLoadedCallback = Delegate<void(const std::shared_ptr<PVR>& pvr, const Args& args)>;
+
+struct ThreadEvent {
+  virtual ~ThreadEvent() = default;
+
+  ThreadEventType type = ThreadEventType::ReadPVR;
+  Args args;
+  /// Runs on the main thread, once somebody has handed the item to `ThreadManager::OnThreadEventDone`.
+  OnThreadEventDone doneCb;
+  std::string logMsg;
+};
+
+struct HeavyFuncThreadEvent : ThreadEvent {
+  HeavyFuncThreadEvent() { type = ThreadEventType::DoHeavyMethod; }
+
+  std::function<void()> action;
+};
+
+/// Unpacks an asset pack. `args` are the pack's directory, its file name and the output directory. Both callbacks run
+/// on the worker; an empty pack, or a file that cannot be opened or written, calls neither any more.
+struct ExtractThreadEvent : ThreadEvent {
+  ExtractThreadEvent() { type = ThreadEventType::ExtractPak; }
+
+  /// With true after the last entry; with false, and nothing written, for a pack that is not sound.
+  OnExtractPakFinish finishCb;
+  /// After each entry but the last.
+  OnExtractPakProg progCb;
+};
+
+/// The read of one atlas, made by `ThreadManager::AddPVRLoad`.
+struct LoadPVRThreadEvent : ThreadEvent {
+  // From any thread.
+  void AddCallback(PVRLoadedCallback cb);
+  /// Calls, on this thread, each requester whose callback has a target. Their exceptions are logged.
+  void InvokeCallback(const std::shared_ptr<PVR>& pvr);
+
+  std::string rootPath;
+  std::string pvrPath;
+  std::string cachedName;
+  std::string entryName;
+  LoadOptions options = LoadOptions::Default;
+  PVRLoadedCallback callback;  ///< Free for the game; it is not among `callbacks`.
+  /// While the read is pending, use it only through the two operations above.
+  std::vector<PVRLoadedCallback> callbacks;
+};
+
+}  // namespace quar

@@ -1,0 +1,205 @@
+#include "assets/thread_manager.h"
+
+#include "assets/asset_pack.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/zip_reader.h"
+
+namespace quar {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kIdlePause = 1ms;
+constexpr auto kPauseAfterEntry = 8ms;
+
+void LogCurrentError() {
+  const ErrorReport error = CurrentError();
+  Console::Error(error.stack);
+  Console::Error(error.message);
+}
+
+template <class Event>
+std::shared_ptr<Event> As(const std::shared_ptr<ThreadEvent>& evt) {
+  if (auto typed = std::dynamic_pointer_cast<Event>(evt)) return typed;
+  throw InvalidCastError("the work item is not a " + TypeName(typeid(Event)));
+}
+
+}  // namespace
+
+void ThreadManager::Init(int threadNum) {
+  const std::scoped_lock lock(m_lockObj);
+  for (int i = 0; i < threadNum; ++i) {
+    m_threads.push_back(std::make_shared<Worker>(std::bind_front(&ThreadManager::OnUpdate, this)));
+  }
+}
+
+void ThreadManager::OnDestory() {
+  // Round after round, since a callback may start the heavy thread again while we wait for it.
+  for (;;) {
+    std::unique_lock lock(m_lockObj);
+    auto threads = std::exchange(m_threads, {});
+    if (m_heavyThread) threads.push_back(m_heavyThread);
+    lock.unlock();
+    if (threads.empty()) return;
+
+    for (const auto& thread : threads) thread->RequestStop();
+    for (const auto& thread : threads) thread->Stop();
+    lock.lock();
+    if (m_heavyThread == threads.back()) m_heavyThread = nullptr;
+  }
+}
+
+void ThreadManager::RemoveThreadEvent(const ThreadEvent& evt) {
+  const std::scoped_lock lock(m_lockObj);
+  if (const auto* load = dynamic_cast<const LoadPVRThreadEvent*>(&evt))
+    m_pvrLoadEvtDict.erase(std::string(load->pvrPath));
+}
+
+void ThreadManager::AddPVRLoad(std::string rootPath, std::string pvrPath, std::string cachedName, std::string entryName,
+                               PVRLoadedCallback callback, LoadOptions options, Args args) {
+  const std::scoped_lock lock(m_lockObj);
+  if (m_badPvrs.contains(pvrPath + "/" + entryName)) return;
+
+  auto& evt = m_pvrLoadEvtDict[pvrPath];
+  if (evt) return evt->AddCallback(std::move(callback));
+
+  evt = std::make_shared<LoadPVRThreadEvent>();
+  evt->rootPath = std::move(rootPath);
+  evt->pvrPath = std::move(pvrPath);
+  evt->cachedName = std::move(cachedName);
+  evt->entryName = std::move(entryName);
+  evt->options = options;
+  evt->args = std::move(args);
+  evt->AddCallback(std::move(callback));
+  m_threadEvts.Push(evt);
+}
+
+void ThreadManager::AddHeavyCall(std::function<void()> action) {
+  const auto evt = std::make_shared<HeavyFuncThreadEvent>();
+  evt->action = std::move(action);
+  m_heavyEvts.Push(evt);
+
+  const std::scoped_lock lock(m_lockObj);
+  if (!m_heavyThread)
+    m_heavyThread = std::make_shared<Worker>([this](const std::stop_token&) { return DoHeavyCall(); });
+}
+
+void ThreadManager::ProcessMsg() {
+  m_evtProcessed.Deliver([](const std::shared_ptr<ThreadEvent>& evt) {
+    if (evt) evt->doneCb(*evt);
+  });
+}
+
+std::chrono::milliseconds ThreadManager::OnUpdate(const std::stop_token& stop) {
+  const auto evt = m_threadEvts.TryPop().value_or(nullptr);
+  const bool backlog = m_threadEvts.Size() > 0;
+  try {
+    if (evt) Perform(evt, stop);
+  } catch (...) {
+    LogCurrentError();
+  }
+  return backlog ? 0ms : kIdlePause;
+}
+
+std::chrono::milliseconds ThreadManager::DoHeavyCall() {
+  const auto evt = m_heavyEvts.TryPop().value_or(nullptr);
+  try {
+    if (evt && evt->action) evt->action();
+  } catch (...) {
+    LogCurrentError();
+  }
+  return kIdlePause;
+}
+
+void ThreadManager::Perform(const std::shared_ptr<ThreadEvent>& evt, const std::stop_token& stop) {
+  if (evt->type == ThreadEventType::ExtractPak) return ExtractPakAssets(*As<ExtractThreadEvent>(evt), stop);
+  if (evt->type != ThreadEventType::ReadPVR) return;
+  try {
+    ReadPVR(As<LoadPVRThreadEvent>(evt));
+  } catch (...) {
+    RemoveThreadEvent(*evt);
+    throw;
+  }
+  RemoveThreadEvent(*evt);
+}
+
+void ThreadManager::ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt) {
+  const std::string path = evt->rootPath + evt->pvrPath + (evt->pvrPath.ends_with(".zip") ? "" : ".zip");
+  if (!FileExists(path)) return;
+  ZipReader zip(path);
+  const auto entry = zip.NextFileEndingWith(evt->entryName);
+  if (!entry) return;
+
+  const auto buffer = ByteArray::GetPoolBytes(zip.SizeOf(*entry));
+  const MutableByteView data = Slice(*buffer->bytes(), 0, buffer->maxSize());
+  zip.Read(*entry, data);
+
+  const std::string name = evt->pvrPath + "/" + evt->entryName;
+  if (AsText(data).starts_with("PVR")) {
+    const auto pvr = std::make_shared<PVR>();
+    pvr->LoadFromBytes(buffer, buffer->maxSize(), 0, false);
+    PVRLoadedDelegate(pvr, evt, name);
+  } else {
+    Console::Error("badpvr:" + name);
+    const std::scoped_lock lock(m_lockObj);
+    m_badPvrs[name] = true;
+  }
+}
+
+void ThreadManager::ExtractPakAssets(const ExtractThreadEvent& evt, const std::stop_token& stop) {
+  const auto text = [args = Slice(evt.args, 0, 3)](std::size_t index) { return ToUtf8(args[index].ToString()); };
+  AssetPack pack(JoinPath(text(0), text(1)));
+  if (!pack.ReadMarker()) return evt.finishCb(false);
+
+  std::vector<AssetPack::Entry> entries;
+  try {
+    entries = pack.ReadTable(text(2));
+  } catch (const Error&) {
+    LogCurrentError();
+    return evt.finishCb(false);
+  }
+
+  for (std::size_t done = 0; done < entries.size() && !stop.stop_requested();) {
+    const AssetPack::Entry& entry = entries[done++];
+    pack.Extract(entry);
+    if (done < entries.size()) {
+      evt.progCb(entry.name, static_cast<float>(done) / static_cast<float>(entries.size()));
+    } else {
+      evt.finishCb(true);
+    }
+    Worker::Pause(stop, kPauseAfterEntry);
+  }
+}
+
+ThreadManager::PendingAtlases ThreadManager::pvrLoadEvtDict() const {
+  const std::scoped_lock lock(m_lockObj);
+  return m_pvrLoadEvtDict;
+}
+
+void ThreadManager::SetPvrLoadEvtDict(PendingAtlases pending) {
+  const std::scoped_lock lock(m_lockObj);
+  m_pvrLoadEvtDict.swap(pending);
+}
+
+ThreadManager::RefusedAtlases ThreadManager::badPvrs() const {
+  const std::scoped_lock lock(m_lockObj);
+  return m_badPvrs;
+}
+
+void ThreadManager::SetBadPvrs(RefusedAtlases refused) {
+  const std::scoped_lock lock(m_lockObj);
+  m_badPvrs.swap(refused);
+}
+
+std::shared_ptr<Worker> ThreadManager::heavyThread() const {
+  const std::scoped_lock lock(m_lockObj);
+  return m_heavyThread;
+}
+
+void ThreadManager::SetHeavyThread(std::shared_ptr<Worker> thread) {
+  const std::scoped_lock lock(m_lockObj);
+  m_heavyThread.swap(thread);
+}
+
+}  // namespace quar

@@ -1,0 +1,181 @@
+#include "assets/thread_manager.h"
+
+#include <thread>
+
+#include <fmt/core.h>
+
+#include "assets/file_stream_manager.h"
+#include "example/formats/atlas_writer.h"
+#include "example/formats/pack_writers.h"
+#include "tests/support/support.h"
+
+namespace quar::test {
+namespace {
+
+using example::WriteAssetPack;
+using example::WriteAtlas;
+using example::WriteZip;
+
+struct Threads : EngineTest {
+  Threads() {
+    manager.PVRLoadedDelegate = [this](const std::shared_ptr<PVR>& pvr, const auto& evt, const std::string&) {
+      evt->doneCb = [pvr](ThreadEvent& done) {
+        pvr->CreateTexture();
+        dynamic_cast<LoadPVRThreadEvent&>(done).InvokeCallback(pvr);
+      };
+      manager.OnThreadEventDone(evt);
+    };
+  }
+
+  void Load(const std::string& zip, const std::string& entry, int tag = 0) {
+    const auto report = [this](const std::shared_ptr<PVR>& pvr, const Args& args) {
+      heard.Add(fmt::format("{}:{}", pvr->GetSpriteInfo("")->name, args.at(0).Get<int>()));
+    };
+    manager.AddPVRLoad(Path(""), zip, "", entry, report, LoadOptions::Default, {tag});
+  }
+
+  void Settle() {
+    ASSERT_TRUE(WaitUntil([&] { return manager.pvrLoadEvtDict().empty(); }));
+    manager.ProcessMsg();
+  }
+
+  void Unpack(ByteView pack) {
+    const std::string name = "pack" + std::to_string(packs++);
+    WriteFile(Path(name), pack);
+    const auto evt = std::make_shared<ExtractThreadEvent>();
+    evt->args = {Path(""), name, ToUtf16(Path("out"))};
+    evt->progCb = [this](const std::string& entry, float progress) {
+      heard.Add(fmt::format("{} {}", entry, progress));
+    };
+    evt->finishCb = [this](bool success) { heard.Add(success ? "ok" : "failed"); };
+    manager.AddThreadEvent(evt);
+  }
+
+  int packs = 0;
+  Collected<std::string> heard;
+  ThreadManager manager;
+};
+
+void Unbound(const std::shared_ptr<PVR>&, const Args&) { FAIL() << "a callback without a target ran"; }
+
+TEST_F(Threads, RequestsJoinThePendingReadOfTheirZip) {
+  WriteFile(Path("ui.zip"), WriteZip({{"x/a.pvr", WriteAtlas(4, {{"a", {}}})}, {"b.pvr", WriteAtlas(4, {{"b", {}}})}}));
+  Load("ui", "a.pvr", 1);
+  manager.AddPVRLoad("", "ui", "", "", Unbound, LoadOptions::Default, {});
+  manager.AddPVRLoad("", "ui", "", "", [](auto&&...) { throw IoError("boom"); }, LoadOptions::Default, {});
+  Load("ui", "b.pvr", 2);
+  manager.Init(2);
+  Settle();
+  Load("ui.zip", "b.pvr", 3);
+  Settle();
+  EXPECT_THAT(heard.All(), ElementsAre("a:1", "a:1", "b:3"));
+  EXPECT_THAT(Log(),
+              ElementsAre("E LoadPVRThreadEvent.InvokeCallback:boom", StartsWith("E LoadPVRThreadEvent.Invoke")));
+}
+
+TEST_F(Threads, FailedAtlasReadsAreReleasedAndBadEntriesRefused) {
+  const Bytes atlas = WriteAtlas(4, {{"a", {}}});
+  WriteFile(Path("ui.zip"), WriteZip({{"good", atlas}, {"empty", {}}, {"cut", ToBytes(Slice(atlas, 0, 80))}}));
+  WriteFile(Path("damaged.zip"), "not a zip");
+  manager.Init(1);
+  // Each of the bad entries gets the pooled buffer that still holds the good one.
+  for (const auto& [zip, entry] : {std::pair("ui", "good"),
+                                   {"ui", "empty"},
+                                   {"ui", "good"},
+                                   {"ui", "cut"},
+                                   {"ui", "absent"},
+                                   {"missing", "good"},
+                                   {"damaged", "good"},
+                                   {"ui", "empty"}}) {
+    Load(zip, entry);
+    Settle();
+  }
+  manager.AddThreadEvent(std::make_shared<ThreadEvent>());
+  Load("ui", "good");
+  Settle();
+  EXPECT_EQ(heard.Size(), 3U);
+  EXPECT_THAT(Log(),
+              ElementsAre("E badpvr:ui/empty", StartsWith("E   at "), HasSubstr("outside a size of 80"), testing::_,
+                          HasSubstr("cannot open the zip"), testing::_, HasSubstr("not a LoadPVRThreadEvent")));
+}
+
+TEST_F(Threads, UnpackingReportsProgressAndReplacesFiles) {
+  WriteFile(Path("out/a"), "a longer old file");
+  Unpack(WriteAssetPack({}));
+  Unpack(WriteAssetPack({{"a", BytesOf("1")}, {"d/b", Bytes(3 << 20, 'b')}, {"c", {}}, {"e", {}}}));
+  Unpack(Hex("47434F44455041434B 0100 10  0300 743F78 02000000 FFFFFFFF  7879"));
+  manager.Init(1);
+  ASSERT_TRUE(heard.WaitFor(5));
+  EXPECT_THAT(heard.All(), ElementsAre("a 0.25", "d/b 0.5", "c 0.75", "ok", "ok"));
+  EXPECT_EQ(ReadText(Path("out/a")) + ReadText(Path("out/d/h")), "1hi");
+  EXPECT_TRUE(ReadText(Path("out/d/b")) == std::string(3 << 20, 'b'));
+}
+
+TEST_F(Threads, AnUnsoundPackChangesNothing) {
+  WriteFile(Path("out/a"), "old");
+  const example::PackedFile first = {"a", BytesOf("new")};
+  for (const std::string& name : {Path("escaped"), std::string("../escaped"), std::string("d\\..\\..\\escaped")}) {
+    Unpack(WriteAssetPack({first, {name, {}}}));
+  }
+  Bytes negative = WriteAssetPack({first, {"b", {}}});
+  StoreLittle(&negative[26], -1);
+  Unpack(negative);
+  const Bytes whole = WriteAssetPack({first, {"b", BytesOf("x")}});
+  for (std::size_t size = 0; size < whole.size(); ++size) Unpack(ByteView(whole).first(size));
+
+  manager.Init(3);
+  ASSERT_TRUE(heard.WaitFor(static_cast<std::size_t>(packs)));
+  EXPECT_THAT(heard.All(), testing::Each("failed"));
+  EXPECT_EQ(CountLogged("E the asset pack"), packs - 9) << "only a missing marker goes unlogged";
+  EXPECT_EQ(ReadText(Path("out/a")), "old");
+  EXPECT_THAT(FilesUnder(Path("")), SizeIs(packs + 1));
+}
+
+TEST_F(Threads, HeavyCallsRunInOrderPastAnError) {
+  manager.AddHeavyCall([&] { heard.Add("1"); });
+  manager.AddHeavyCall([] { throw 7; });
+  manager.AddHeavyCall(nullptr);
+  manager.AddHeavyCall([&] { manager.AddHeavyCall([&] { heard.Add("2"); }); });
+  ASSERT_TRUE(heard.WaitFor(2));
+  manager.OnDestory();
+  EXPECT_FALSE(manager.heavyThread());
+  EXPECT_THAT(heard.All(), ElementsAre("1", "2"));
+  EXPECT_EQ(CountLogged("unknown type"), 1);
+}
+
+TEST_F(Threads, ServeRequestsFromSeveralThreads) {
+  for (int zip = 0; zip < 3; ++zip) {
+    WriteFile(Path(fmt::format("{}.zip", zip)), WriteZip({{"a", WriteAtlas(4, {{"a", {}}})}}));
+  }
+  manager.Init(2);
+  manager.Init(2);
+  {
+    std::vector<std::jthread> requesters(4);
+    for (auto& requester : requesters) {
+      requester = std::jthread([&] {
+        for (int i = 0; i < 50; ++i) {
+          Load(std::to_string(i % 3), "a");
+          manager.AddHeavyCall([&] { heard.Add("heavy"); });
+        }
+      });
+    }
+  }
+  Settle();
+  EXPECT_TRUE(heard.WaitFor(400));
+}
+
+TEST(ThreadsDeathTest, AProcessMayExitWhileTheyWork) {
+  const auto exitWhileBusy = [] {
+    static const std::string destroyedAtExit(100, 'x');
+    FileStreamManager::Instance();
+    ThreadManager::Instance().Init(3);
+    for (int i = 0; i < 100000; ++i)
+      ThreadManager::Instance().AddHeavyCall([] { EXPECT_EQ(destroyedAtExit[99], 'x'); });
+    std::exit(0);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(exitWhileBusy(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace quar::test
