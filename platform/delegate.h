@@ -41,16 +41,21 @@ class Delegate<void(Arguments...)> {
     Hold({std::bind_front(method, target), true, IdentityOf(target, method)});
   }
 
-  /// Does not keep `target` alive, and does nothing once it is gone.
+  /// Does not keep `target` alive, and does nothing once it is freed or, as an engine object, destroyed.
   template <class Target, class Method>
   Delegate(const std::shared_ptr<Target>& target, Method method) {
     auto call = [weak = std::weak_ptr(target), method](Arguments... arguments) {
-      if (const auto held = weak.lock()) std::invoke(method, *held, arguments...);
+      const auto held = weak.lock();
+      if constexpr (requires { held->IsDestroyed(); }) {
+        if (held && held->IsDestroyed()) return;
+      }
+      if (held) std::invoke(method, *held, arguments...);
     };
     Hold({std::move(call), true, IdentityOf(target.get(), method)});
   }
 
   Delegate(const Delegate& other) : m_list(other.Snapshot()) {}
+  Delegate(Delegate&& other) noexcept : m_list(std::move(other.m_list)) {}
   ~Delegate() = default;
 
   Delegate& operator=(Delegate other) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace quar::example {
+
+/// A program that runs beside this one, and is killed if nobody has waited for it.
+class ChildProcess {
+ public:
+  /// Its standard error goes to `errorFile`.
+  ChildProcess(std::vector<std::string> command, const std::string& errorFile);
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  pid_t Id() const { return m_id; }
+
+  /// The exit code, or 128 plus the signal that ended it.
+  int Wait();
+
+ private:
+  pid_t m_id = 0;
+};
+
+}  // namespace quar::example

@@ -1,0 +1,17 @@
+#include "launcher/canvas_math_size.h"
+
+#include "platform/device.h"
+#include "platform/errors.h"
+#include "platform/scene_object.h"
+#include "platform/ui_elements.h"
+
+namespace quar {
+
+void CanvasMathSize::OnCreate() {
+  const auto canvasScaler = Owner()->GetComponent<CanvasScaler>();
+  if (!canvasScaler) throw InvalidOperationError(Name() + " has no CanvasScaler");
+  const float aspect = static_cast<float>(Screen::width) / static_cast<float>(Screen::height);
+  canvasScaler->matchWidthOrHeight = aspect > 16.0F / 9 ? 1 : 0;
+}
+
+}  // namespace quar

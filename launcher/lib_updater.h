@@ -1,0 +1,57 @@
+#pragma once
+
+#include <set>
+
+#include "launcher/version_list.h"
+#include "launcher/www_loader.h"
+
+namespace quar {
+
+/// Brings the storage up to date: it fetches the remote configuration, the custom information and the version lists,
+/// and then downloads, one at a time, every file whose digest has changed. A step that fails is tried again after two
+/// seconds, for ever. Main thread only.
+///
+/// However the process ends, each file is whole, old or new, and the local list names no file that is not yet there.
+class LibUpdater {
+ public:
+  /// The flag says whether any file other than the Lua scripts has changed.
+  using LibUpdateFinishCallBack = Delegate<void(bool isNeedRestart)>;
+  using LibVersionData = quar::LibVersionData;
+
+  static constexpr const char* RVL = "LibVersion.xml";
+  static constexpr const char* GCODE = "gcode.pak";
+  static constexpr const char* mAssetsLuaScriptsName = "LuaScripts.bytes";
+
+  /// With `isReload`, the remote configuration is not fetched again.
+  explicit LibUpdater(bool isReload) : mIsReload(isReload) {}
+
+  /// The update runs on a copy, across scene switches, so this object may go at once. Run one update at a time.
+  void StartUpdateLib(LibUpdateFinishCallBack callBack) const;
+
+ private:
+  static constexpr WaitSeconds mReTryDeltaTime{2};
+
+  static Routine Run(LibUpdater updater, LibUpdateFinishCallBack callBack);
+  static Routine LoadConfigFile();
+  static Routine LoadRemoteBackServerVersion();
+  Routine LoadLibVersion();
+  Routine UpdateCompare(const VersionList& wanted);
+  Routine Download(const LibVersionData& file);
+
+  void OnLoadLocalVerisonHandle(WebRequest& request, bool bSuccess, const std::string& strUrl);
+  bool OnLoadRemoteVersion(const WebRequest& request, bool bSuccess);
+  bool OnDownLoadComplete(const WebRequest& request, bool bSuccess, const LibVersionData& file,
+                          const std::string& target);
+  bool IsUnchanged(const LibVersionData& file) const;
+  void WriteLocalLibVersion() const;
+
+  bool mIsReload;
+  std::optional<VersionList> mSourceVersions;  ///< The local list.
+  std::optional<VersionList> mDestVersions;    ///< The remote list.
+  std::string mstrContent;                     ///< The remote list as it was downloaded.
+  bool mIsDownloadSuc = true;
+  bool mNeedRestart = false;
+  std::set<std::string> m_changedDirectories;
+};
+
+}  // namespace quar

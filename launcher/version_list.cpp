@@ -1,0 +1,35 @@
+#include "launcher/version_list.h"
+
+#include "launcher/xml_parser.h"
+
+namespace quar {
+namespace {
+
+std::nullopt_t NotAList(std::string_view warning) {
+  GameLog::LogWarning(warning);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<VersionList> ParserResVersionList(std::string_view strContent) {
+  if (strContent.empty()) return NotAList("ParserResVersionList error");
+  const std::size_t start = strContent.find('<');
+  if (start == std::string_view::npos) return NotAList("ParserResVersionList Content error");
+  const auto root = XMLParser().Parse(strContent.substr(start));
+  if (root->Children("VersionAssets").empty()) return NotAList("ParserResVersionList Parser no node error");
+
+  VersionList list;
+  for (const auto& assets : root->Children("VersionAssets")) {
+    for (const auto& asset : assets->Children("VersionAsset")) {
+      const std::string id = asset->Attribute("ID");
+      if (list.ContainsKey(id)) throw ArgumentError("the version list names " + id + " twice");
+      const std::string path = asset->Attribute("Path");
+      const std::string md5 = asset->Attribute("Md5");
+      list.Add(id, {id, path, md5});
+    }
+  }
+  return list;
+}
+
+}  // namespace quar

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "launcher/dictionary_ex.h"
+
+namespace quar {
+
+/// One file of a version list.
+struct LibVersionData {
+  std::string idField;  ///< Its path under the version's folder on the server, and under the storage on the device.
+  std::string pathField;
+  std::string md5Field;  ///< In the form of `NewCoreLoader::GetMd5`.
+};
+
+/// By ID, in the document's order.
+using VersionList = DictionaryEx<std::string, LibVersionData>;
+
+/// None, with a warning, for a text that is not a version list at all. A repeated ID, an attribute without a value and
+/// a text that the XML reader rejects all throw.
+std::optional<VersionList> ParserResVersionList(std::string_view strContent);
+
+}  // namespace quar

@@ -1,0 +1,138 @@
+#include "example/formats/bundle_writer.h"
+#include "launcher/assets_loader.h"
+#include "launcher/custom_info_config.h"
+#include "launcher/launch_info.h"
+#include "launcher/main_coroutine.h"
+#include "launcher/persistent_host.h"
+#include "launcher/remote_config.h"
+#include "launcher/utility.h"
+#include "launcher/www_loader.h"
+#include "platform/file_system.h"
+#include "tests/launcher/site_test.h"
+
+namespace quar::test {
+namespace {
+
+using WebHosts = EngineTest;
+
+TEST_F(WebHosts, AreMadeOrFoundByName) {
+  const auto placed = SceneObject::Create("MainCoroutine");
+  EXPECT_EQ(MainCoroutine::Instance()->Owner(), placed);
+  EXPECT_FALSE(placed->GetComponent<KeepAcrossScenes>());
+
+  const auto first = WWWLoader::Loader();
+  EXPECT_EQ(WWWLoader::Loader(), first);
+  first->StartLoadByWebRequest(Path("missing"), [](auto&&...) { FAIL() << "its host was destroyed"; });
+  first->Owner()->Destroy();
+  WWWLoader::Loader()->StartLoadByWebRequest(Path("missing"), nullptr);
+  EXPECT_TRUE(RunUntil([&] { return CountLogged("W SendUrl error,url=" + Path("missing") + ",error=") == 1; }));
+}
+
+TEST_F(WebHosts, PostFormsAndRawBodies) {
+  const example::HttpServer server([](httplib::Server& routes) {
+    routes.Post("/", [](const httplib::Request& request, httplib::Response& response) {
+      response.body = request.get_header_value("Content-Type") + " " + request.body;
+    });
+  });
+  std::vector<std::string> answers;
+  const WebRequestDownLoadFile collect = [&](WebRequest& request, bool success, const std::string&) {
+    answers.push_back(success ? request.Text() : request.ErrorText());
+  };
+  const auto loader = WWWLoader::Loader();
+  loader->StartPostByWebRequest(server.Url("/"), "a=中 b", collect);
+  loader->StartPostByWebRequest(server.Url("/"), Bytes(), collect);
+  loader->StartPostByWebRequest(server.Url("/"), Hex("41 00 42"), collect, 0, "x/y");
+  loader->StartPostByWebRequest(server.Url("/missing"), "", collect);
+  ASSERT_TRUE(RunUntil([&] { return answers.size() == 4; }));
+  EXPECT_THAT(answers, testing::UnorderedElementsAre("application/x-www-form-urlencoded a%3D%E4%B8%AD%20b",
+                                                     "application/json ", std::string("x/y A\0B", 7), "HTTP 404"));
+  EXPECT_THAT(Log(), IsEmpty());
+}
+
+using Notices = SiteTest;
+
+TEST_F(Notices, AreDownloadedForThePackageAndServerType) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  Clock::SetNow(Clock::Time(10h + 37min));
+  Publish({});
+  RemoteConfig::SetUpdateGuideInfo(ReadText(Path("site") + kConfigPath));
+  LaunchInfo::SetPackageVersion("2");
+  CustomInfoConfig::mLocalServerType = 3;
+  const auto download = [] {
+    bool called = false;
+    Utility::GetNoticeData([&] { called = true; });
+    EXPECT_TRUE(RunUntil([&] { return called; }));
+  };
+  AnswerNext("/info/com.tavo.pmrk_2_3.txt",
+             {Body(R"({"notices": [{"title": "t", "context": "c"}, null], "privacy": 1, "cloud": "x", "pram2": "y"})"),
+              Body("{}"), Body("[]")});
+
+  download();
+  EXPECT_EQ(Utility::noticeUrl, site.Url() + "/info/com.tavo.pmrk_2_3.txt?p=7");
+  EXPECT_EQ(Utility::GetNoticeTitle(0) + Utility::GetNoticeContext(0) + Utility::GetNoticeTitle(1), "tc");
+  EXPECT_EQ(Utility::isShowPrivacy + Utility::cloud + Utility::pram2, "1xy");
+
+  download();
+  EXPECT_EQ(Utility::isShowPrivacy + Utility::cloud + Utility::pram2, "0x");
+  EXPECT_THROW(Utility::GetNoticeTitle(0), OutOfRangeError);
+
+  download();
+  download();
+  EXPECT_EQ(CountLogged("E [Notice]BackNoticeValue error,"), 1);
+  EXPECT_EQ(CountLogged("p=7,error=HTTP 404"), 2);
+}
+
+struct BootAssets : SiteTest {
+  /// What the callback was given; the text "no call" when there was none.
+  Value Load(const std::string& name, LoadModeType mode, BootAssetType type) {
+    Value result = "no call";
+    loader->Load(name, [&](const Value& loaded, const Args&) { result = loaded; }, mode, type, {"b"});
+    // Local files are read in order, so this one comes back after the first.
+    bool settled = false;
+    loader->Load("font.pack3d", [&](auto&&...) { settled = true; }, LoadModeType::Async, BootAssetType::Bytes, {});
+    EXPECT_TRUE(RunUntil([&] { return settled; }));
+    Engine::RunFrame(0);
+    return result;
+  }
+  static std::string TextOfBytes(const Value& value) { return std::string(AsText(*value.Get<SharedBytes>())); }
+
+  Handle<AssetsLoader> loader = SceneObject::Create("loader")->AddComponent<AssetsLoader>();
+};
+
+TEST_F(BootAssets, EachModeAndTypeGivesItsOwnResult) {
+  using enum LoadModeType;
+  using Type = BootAssetType;
+  WriteFile(Path("storage/ui/icon.ppm"), "P6 2 1 255 abcdef");
+  WriteFile(Path("storage/marked"), "\xEF\xBB\xBFtext");
+  WriteFile(Path("storage/d/b"), example::WriteBundle({{AssetBundle::Kind::Text, "b", "inside"}}, 11));
+
+  for (const LoadModeType mode : {Sync, Async}) {
+    EXPECT_EQ(Load("UI/Icon.PPM", mode, Type::Image).AsObject<Sprite>()->pivot, Vector2(1, 0.5));
+    EXPECT_EQ(Load("marked", mode, Type::Text).ToString(), u"no call");
+  }
+  EXPECT_EQ(TextOfBytes(Load("marked", Sync, Type::Bytes)), "\xEF\xBB\xBFtext");
+  EXPECT_EQ(TextOfBytes(Load("marked", Async, Type::AssetBundle)), "text");
+  EXPECT_EQ(TextOfBytes(Load("d/b", Sync, Type::AssetBundle)), "inside");
+  EXPECT_EQ(TextOfBytes(Load("d/b", Async, Type::GameScene)), "inside");
+  EXPECT_TRUE(Load("shader.pack3d", Sync, Type::GameScene).AsObject<AssetBundle>());
+
+  EXPECT_THROW(Load("missing", Sync, Type::Bytes), IoError);
+  EXPECT_EQ(Load("missing", Async, Type::Bytes).ToString(), u"no call");
+  EXPECT_FALSE(Load("marked", Async, Type::GameScene).HasValue());
+  EXPECT_EQ(CountLogged("E 文件" + Path("storage//marked加载错误")), 1);
+}
+
+TEST_F(BootAssets, ThePreloadPassesOverMissingBundlesAndRunsOnce) {
+  DeleteFile(LaunchInfo::GetABPath("shader.pack3d"));
+  DeleteFile(LaunchInfo::GetABPath(loader->NecessaryName[0]));
+  WriteFile(Path("storage/font.pack3d"), example::WriteBundle({{AssetBundle::Kind::Font, "Newer", ""}}, 11));
+  loader->LoadNecessaryResource();
+  EXPECT_THAT(AssetsLoader::m_dicFont, ElementsAre(testing::Key("Newer")));
+  EXPECT_THAT(AssetsLoader::m_preLoadBundleDic, SizeIs(11));
+  EXPECT_FALSE(AssetsLoader::m_preLoadBundleDic.at(loader->NecessaryName[0]));
+  EXPECT_THROW(loader->LoadNecessaryResource(), ArgumentError);
+}
+
+}  // namespace
+}  // namespace quar::test
