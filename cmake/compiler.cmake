@@ -21,3 +21,6 @@ if(QUAR_SANITIZE)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=${QUAR_SANITIZE})
 endif()
+if(QUAR_SANITIZE STREQUAL "thread")
+  add_compile_options(-Wno-tsan) # Asio has fences, which this sanitizer warns that it does not model.
+endif()

@@ -10,8 +10,8 @@ namespace quar::example {
 /// A program that runs beside this one, and is killed if nobody has waited for it.
 class ChildProcess {
  public:
-  /// Its standard error goes to `errorFile`.
-  ChildProcess(std::vector<std::string> command, const std::string& errorFile);
+  /// All that it prints goes to `outputFile`.
+  ChildProcess(std::vector<std::string> command, const std::string& outputFile);
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();

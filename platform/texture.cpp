@@ -70,12 +70,17 @@ Texture::Texture(const TextureLayout& layout, ByteView data, std::string name)
 }
 
 Handle<Texture> Texture::FromPicture(ByteView file, std::string name) {
+  // A one-bit PNG at deflate's best ratio. The decoder makes room for whatever the header claims.
+  constexpr std::int64_t kMostPixelsPerByte = std::int64_t{8} * 1032;
+  const bool knownKind = AsText(file).starts_with("\x89PNG") || AsText(file).starts_with("\xFF\xD8");
+  const auto size = static_cast<int>(std::min<std::size_t>(file.size(), std::numeric_limits<int>::max()));
+
   TextureLayout layout;
   int channels = 0;
-  const auto size = static_cast<int>(std::min<std::size_t>(file.size(), std::numeric_limits<int>::max()));
   std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(nullptr, &stbi_image_free);
-  if (stbi_info_from_memory(file.data(), size, &layout.width, &layout.height, &channels) != 0 &&
-      IsAllowedSize(layout.width, layout.height)) {
+  if (knownKind && stbi_info_from_memory(file.data(), size, &layout.width, &layout.height, &channels) != 0 &&
+      IsAllowedSize(layout.width, layout.height) &&
+      std::int64_t{layout.width} * layout.height <= size * kMostPixelsPerByte) {
     pixels.reset(stbi_load_from_memory(file.data(), size, &layout.width, &layout.height, &channels, STBI_rgb_alpha));
   }
   if (!pixels) throw FormatError("the bytes are not a picture that fits a texture");

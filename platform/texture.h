@@ -45,7 +45,7 @@ class Texture final : public EngineObject {
   /// Uploads `data`. A size outside its limits, or less data than the layout needs, is an `ArgumentError`.
   Texture(const TextureLayout& layout, ByteView data, std::string name = "");
 
-  /// Decodes a picture file, such as a PNG or a JPEG. Anything else is a `FormatError`.
+  /// Decodes a PNG or JPEG file. Anything else is a `FormatError`.
   static Handle<Texture> FromPicture(ByteView file, std::string name = "");
 
   const TextureLayout& Layout() const { return m_layout; }

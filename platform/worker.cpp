@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include <sys/resource.h>
@@ -16,7 +17,14 @@ class RunningWorkers {
  public:
   void Start(Worker& worker, auto body) {
     const std::scoped_lock lock(m_lock);
-    worker.m_thread = std::thread(std::move(body));
+    worker.m_thread = std::thread([this, body = std::optional(std::move(body))]() mutable {
+      (*body)();
+      body.reset();
+      const std::scoped_lock ending(m_lock);
+      --m_threadCount;
+      m_threadEnded.notify_all();
+    });
+    ++m_threadCount;
     m_workers.insert(&worker);
   }
 
@@ -26,6 +34,9 @@ class RunningWorkers {
     for (std::unique_lock lock(m_lock); !m_workers.empty(); lock = std::unique_lock(m_lock)) {
       Stop(std::move(lock), **m_workers.begin());
     }
+    // Those that stopped themselves have nobody to join them.
+    std::unique_lock lock(m_lock);
+    m_threadEnded.wait(lock, [this] { return m_threadCount == 0; });
   }
 
  private:
@@ -46,6 +57,8 @@ class RunningWorkers {
 
   std::mutex m_lock;
   std::set<Worker*> m_workers;
+  int m_threadCount = 0;
+  std::condition_variable m_threadEnded;
 };
 
 namespace {

@@ -1,5 +1,7 @@
 #include "example/formats/bundle_writer.h"
 
+#include <stb_image_write.h>
+
 #include "platform/digest.h"
 #include "platform/format_keys.h"
 
@@ -20,6 +22,15 @@ Bytes WriteBundle(const std::vector<BundleAsset>& assets, int offset) {
   AppendLittle(file, Crc32(body));
   AppendLittle(file, static_cast<std::uint32_t>(body.size()));
   Append(file, body);
+  return file;
+}
+
+std::string WritePicture(std::string_view rgb) {
+  std::string file;
+  const auto append = [](void* to, void* bytes, int size) {
+    static_cast<std::string*>(to)->append(static_cast<char*>(bytes), static_cast<std::size_t>(size));
+  };
+  stbi_write_png_to_func(append, &file, static_cast<int>(rgb.size() / 3), 1, 3, rgb.data(), 0);
   return file;
 }
 

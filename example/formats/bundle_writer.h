@@ -16,4 +16,7 @@ struct BundleAsset {
 /// An asset bundle file whose bundle begins at `offset`.
 Bytes WriteBundle(const std::vector<BundleAsset>& assets, int offset);
 
+/// A PNG file of one row of pixels, three bytes each.
+std::string WritePicture(std::string_view rgb);
+
 }  // namespace quar::example

@@ -41,7 +41,7 @@ void WritePackage(const std::string& directory, const std::string& domainUrl, co
   saveBundle("font.pack3d", {Font, "Body", "a font"});
   saveBundle("resourcesab/local/scenes/main.pack3d", {Scene, "Main", "Game:ExampleGame"});
   for (const AssetsLoader loader; const std::string& name : loader.NecessaryName) {
-    saveBundle(name, {Picture, "picture", "P6 1 1 255 RGB"});
+    saveBundle(name, {Picture, "picture", WritePicture("RGB")});
   }
 }
 
@@ -59,9 +59,10 @@ void WriteSite(const std::string& directory, const SiteSettings& settings, const
   <Resource ID="OpenUpdate" Value="{0}"/>
   <Resource ID="BackServerAddress" Value="{1}/info/"/>
   <Resource ID="AbsPath" Value="{1}/cdn"/>
+  <Resource ID="GameServer" Host="127.0.0.1" Port="{2}"/>
 </Resources>
 )",
-                                            settings.openUpdate, settings.url));
+                                            settings.openUpdate, settings.url, settings.gameServerPort));
   Save(directory + kCustomInfoPath, fmt::format(R"({{"pram1": "{};0;001,001"}})", settings.serverType));
   for (const auto& [name, data] : files) Save(directory + kDownloadFolder + name, AsText(data));
   Save(directory + kDownloadFolder + "LibVersion.xml", WriteVersionList(files));

@@ -22,7 +22,8 @@ std::string WriteVersionList(const std::vector<PackedFile>& files);
 struct SiteSettings {
   std::string url;  ///< Where the site will be served.
   bool openUpdate = true;
-  int serverType = 0;  ///< 0 or 1.
+  int serverType = 0;      ///< 0 or 1.
+  int gameServerPort = 0;  ///< On loopback.
 };
 
 /// Writes the remote configuration, the custom information, the version list and the files.

@@ -103,12 +103,12 @@ struct BootAssets : SiteTest {
 TEST_F(BootAssets, EachModeAndTypeGivesItsOwnResult) {
   using enum LoadModeType;
   using Type = BootAssetType;
-  WriteFile(Path("storage/ui/icon.ppm"), "P6 2 1 255 abcdef");
+  WriteFile(Path("storage/ui/icon.png"), example::WritePicture("abcdef"));
   WriteFile(Path("storage/marked"), "\xEF\xBB\xBFtext");
   WriteFile(Path("storage/d/b"), example::WriteBundle({{AssetBundle::Kind::Text, "b", "inside"}}, 11));
 
   for (const LoadModeType mode : {Sync, Async}) {
-    EXPECT_EQ(Load("UI/Icon.PPM", mode, Type::Image).AsObject<Sprite>()->pivot, Vector2(1, 0.5));
+    EXPECT_EQ(Load("UI/Icon.PNG", mode, Type::Image).AsObject<Sprite>()->pivot, Vector2(1, 0.5));
     EXPECT_EQ(Load("marked", mode, Type::Text).ToString(), u"no call");
   }
   EXPECT_EQ(TextOfBytes(Load("marked", Sync, Type::Bytes)), "\xEF\xBB\xBFtext");

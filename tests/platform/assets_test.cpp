@@ -14,7 +14,7 @@ struct Hero : Script {};
 TEST_F(Bundles, HoldNamedAssetsAndScenes) {
   WriteFile(Path("b"), example::WriteBundle({{Text, "Readme", "hello"},
                                              {Shader, "lit", "x"},
-                                             {Picture, "icon", "P6 2 1 255 abcdef"},
+                                             {Picture, "icon", example::WritePicture("abcdef")},
                                              {Scene, "Town", "Player:Hero:Unknown\nTree"}},
                                             5));
   const auto bundle = AssetBundle::OpenFile(Path("b"), 5);
@@ -60,7 +60,9 @@ TEST(Textures, CheckTheirDataAgainstFormatAndSize) {
     EXPECT_THROW(Texture(layout, Bytes(size - 1)), ArgumentError);
   }
   EXPECT_THROW(Texture({0, 1}, Bytes(4)), ArgumentError);
-  EXPECT_THROW(Texture::FromPicture(AsBytes("not a picture")), FormatError);
+  EXPECT_THROW(Texture::FromPicture(AsBytes("P6 16384 16384 255 ")), FormatError);
+  // A whole JPEG header that claims 16384 x 16384 grey pixels, and none of them.
+  EXPECT_THROW(Texture::FromPicture(Hex("FFD8 FFC0 000B 08 4000 4000 01 011100 FFD9")), FormatError);
 }
 
 }  // namespace

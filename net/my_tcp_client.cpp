@@ -1,0 +1,312 @@
+#include "net/my_tcp_client.h"
+
+#include <mutex>
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <fmt/core.h>
+
+#include "core/quar_engine_log.h"
+#include "net/loop_buff.h"
+#include "platform/console.h"
+#include "platform/worker.h"
+
+namespace quar {
+namespace {
+
+using asio::ip::tcp;
+
+/// Frames are built in buffers that all clients share.
+std::mutex s_framingLock;
+
+/// A log handler that throws must not keep a connection from closing.
+template <class... Arguments>
+void Log(QuarLogType type, fmt::format_string<Arguments...> format, Arguments&&... arguments) {
+  const std::string line = "[MyTcpClient]" + fmt::format(format, std::forward<Arguments>(arguments)...);
+  Console::Guard([&] { QuarEngineLog::Log(line, type); });
+}
+constexpr QuarLogType kInfo = QuarLogType::Info;
+constexpr QuarLogType kError = QuarLogType::Error;
+
+/// The end of the stream is no error of the socket's.
+std::string CodeName(const std::error_code& error) {
+  return ToString(error == asio::error::eof ? SocketError::Success : SocketErrorOf(error));
+}
+
+struct Address {
+  std::string host;
+  int port = 0;
+  tcp::endpoint endPoint;
+};
+
+std::optional<Address> ParseAddress(const std::string& host, int port) {
+  if (!std::in_range<std::uint16_t>(port)) throw OutOfRangeError("port");
+  try {
+    if (host.empty()) throw ArgumentError("the host is empty");
+    std::error_code notNumeric;
+    asio::ip::address address = asio::ip::make_address(host, notNumeric);
+    if (asio::io_context io; notNumeric) address = tcp::resolver(io).resolve(host, "").begin()->endpoint().address();
+    return Address{host, port, {address, static_cast<std::uint16_t>(port)}};
+  } catch (const std::exception&) {
+    Log(kError, "ParseAddress error{}", CurrentError().Text());
+    return std::nullopt;
+  }
+}
+
+/// One socket with its buffers. Its completions hold it, so the late ones of a closed socket touch nothing of the next.
+struct Link {
+  Link(asio::io_context& io, Address to, int bufferSize)
+      : address(std::move(to)),
+        socket(io),
+        receiveBuffer(static_cast<std::size_t>(bufferSize)),
+        receiveLoopBuffer(bufferSize),
+        sendLoopBuffer(bufferSize) {}
+
+  const Address address;
+  tcp::socket socket;
+  bool connected = false;
+
+  // Only the completion thread uses these two.
+  Bytes receiveBuffer;
+  LoopBuff receiveLoopBuffer;
+
+  LoopBuff sendLoopBuffer;
+  Bytes sending;  ///< What the socket has been given; empty while no send is in flight.
+  std::size_t sent = 0;
+};
+using LinkPtr = std::shared_ptr<Link>;
+
+}  // namespace
+
+/// The client's state. Its thread shares it, so that a handler may destroy the client.
+class MyTcpClient::Session {
+ public:
+  Session(MyTcpClient& client, std::optional<Address> address, int bufferSize)
+      : m_client(&client), m_address(std::move(address)), m_bufferSize(bufferSize) {}
+
+  void Run(const std::stop_token& stop) {
+    const std::stop_callback wake(stop, [this] { m_io.stop(); });
+    const auto keepRunning = asio::make_work_guard(m_io);
+    m_io.run();
+  }
+
+  void Abandon() {
+    const std::scoped_lock lock(m_lock);
+    m_client = nullptr;
+    DropLink();
+  }
+
+  bool Connected() const {
+    const std::scoped_lock lock(m_lock);
+    return m_link && m_link->connected;
+  }
+
+  void Connect() {
+    const std::scoped_lock lock(m_lock);
+    if (!m_address) return Log(kError, "Connect error,the host did not resolve");
+    const auto logStep = [&, &to = m_address->endPoint](int step) {
+      Log(kInfo, "Connect {},address={},port={},Connected={},m_boConnectEvent={}", step, to.address().to_string(),
+          to.port(), NumberText(Connected()), NumberText(Connecting()));
+    };
+    logStep(1);
+    if (m_link) return;
+    logStep(2);
+
+    const auto link = std::make_shared<Link>(m_io, *m_address, m_bufferSize);
+    std::error_code error;
+    if (link->socket.open(link->address.endPoint.protocol(), error))
+      throw IoError("cannot open a socket: " + error.message());
+    link->socket.async_connect(link->address.endPoint, std::bind_front(&Session::ProcessConnect, this, link));
+    m_link = link;
+  }
+
+  void ReConnect(const std::string& host, int port) {
+    std::unique_lock lock(m_lock);
+    Log(kInfo, "ReConnect 1 host={},port={},m_boConnectEvent={},Connected={}", host, port, NumberText(Connecting()),
+        NumberText(Connected()));
+    if (m_link || port <= 0 || host.empty()) return;
+    Log(kInfo, "ReConnect 2 host={},port={}", host, port);
+
+    lock.unlock();
+    auto address = ParseAddress(host, port);
+    lock.lock();
+    if (!address || m_link) return;
+    if (m_address) m_address = std::move(address);
+    Connect();
+  }
+
+  /// Returns the link that has to be closed because the send could not be started.
+  LinkPtr Send(ByteView frame) {
+    const std::scoped_lock lock(m_lock);
+    if (!Connected()) return nullptr;
+    m_link->sendLoopBuffer.Put(frame);
+    try {
+      if (m_link->sending.empty()) SendNext(m_link);
+      return nullptr;
+    } catch (...) {
+      Log(kError, "Send error,ip = {}, port = {},msg ={}", m_link->address.host, m_link->address.port,
+          CurrentError().Text());
+      return m_link;
+    }
+  }
+
+  /// With `only`, nothing happens unless that is still the current link.
+  void Close(SocketError code, const LinkPtr& only = nullptr) {
+    std::unique_lock lock(m_lock);
+    if (only && only != m_link) return;
+    const Address address = m_address.value_or(Address());
+    Log(kInfo, "CloseSocket,ip={},port={},errorCode={},socket={}", address.host, address.port, ToString(code),
+        m_link ? NumberText(m_link->socket.native_handle()) : "");
+    MyTcpClient* const client = DropLink() && code != SocketError::TypeNotFound ? m_client : nullptr;
+    lock.unlock();
+    if (client) client->OnDisConnected(*client);
+  }
+
+ private:
+  bool Connecting() const { return m_link && !m_link->connected; }
+
+  bool DropLink() {
+    const LinkPtr link = std::exchange(m_link, nullptr);
+    if (!link) return false;
+    std::error_code ignored;
+    std::ignore = link->socket.shutdown(tcp::socket::shutdown_both, ignored);
+    std::ignore = link->socket.close(ignored);
+    return true;
+  }
+
+  /// Null once the client is destroyed.
+  MyTcpClient* Client() const {
+    const std::scoped_lock lock(m_lock);
+    return m_client;
+  }
+
+  bool IsCurrent(const LinkPtr& link) const {
+    const std::scoped_lock lock(m_lock);
+    return link == m_link;
+  }
+
+  void ProcessConnect(const LinkPtr& link, const std::error_code& error) {
+    const auto& [host, port, endPoint] = link->address;
+    std::unique_lock lock(m_lock);
+    if (link != m_link) return;
+    Log(kInfo, "Connect suc,ip={},port={},SocketError ={}", host, port, CodeName(error));
+    link->connected = !error;
+    lock.unlock();
+    if (error) return Close(SocketErrorOf(error), link);
+
+    try {
+      if (MyTcpClient* const client = Client()) client->OnConnected(*client);
+      return BeginReceiveAsync(link);
+    } catch (...) {
+      Log(kError, "BeginReceiveAsync error,ip={},port={},msg ={}", host, port, CurrentError().Text());
+    }
+    Close(SocketError::NoRecovery, link);
+  }
+
+  void BeginReceiveAsync(const LinkPtr& link) {
+    const std::scoped_lock lock(m_lock);
+    if (link != m_link) return;
+    link->socket.async_read_some(asio::buffer(link->receiveBuffer),
+                                 std::bind_front(&Session::EndReceiveAsync, this, link));
+  }
+
+  void EndReceiveAsync(const LinkPtr& link, const std::error_code& error, std::size_t count) {
+    if (!IsCurrent(link)) return;
+    const auto& [host, port, endPoint] = link->address;
+    if (count == 0) {
+      Log(kError, "EndReceiveAsync not data, num=0,errorCode={},ip = {}, port = {}", CodeName(error), host, port);
+      return Close(SocketError::NoData, link);
+    }
+
+    SocketError failure = SocketError::ProtocolOption;
+    try {
+      link->receiveLoopBuffer.Put(ByteView(link->receiveBuffer).first(count));
+      if (link->receiveLoopBuffer.GetProcPacket(m_packetQueue)) {
+        DeliverPackets();
+        return BeginReceiveAsync(link);
+      }
+      Log(kError, "EndReceiveAsync packet is -1.ip={},port={}", host, port);
+    } catch (...) {
+      Log(kError, "EndReceiveAsync error,ip={},port={},msg ={}", host, port, CurrentError().Text());
+      failure = SocketError::NoRecovery;
+    }
+    Close(failure, link);
+  }
+
+  void DeliverPackets() {
+    while (!m_packetQueue.empty()) {
+      const Bytes body = std::move(m_packetQueue.front());
+      m_packetQueue.pop_front();
+      if (MyTcpClient* const client = Client()) client->OnMsgParse(*client, body);
+    }
+  }
+
+  /// Sends the rest of what the socket was given, or else everything that has been queued since. The lock is held.
+  void SendNext(const LinkPtr& link) {
+    if (link->sent == link->sending.size()) {
+      link->sending = link->sendLoopBuffer.GetBuf();
+      link->sent = 0;
+    }
+    if (link->sending.empty()) return;
+    link->socket.async_write_some(asio::buffer(link->sending) + link->sent,
+                                  std::bind_front(&Session::SendComplete, this, link));
+  }
+
+  void SendComplete(const LinkPtr& link, const std::error_code& error, std::size_t count) {
+    std::unique_lock lock(m_lock);
+    if (link != m_link) return;
+    SocketError failure = SocketError::AccessDenied;
+    try {
+      link->sent += count;
+      if (!error && count > 0) return SendNext(link);
+      Log(kError, "SendComplete error, num={},errorCode={},ip={},port={}", count, CodeName(error), link->address.host,
+          link->address.port);
+    } catch (...) {
+      Log(kError, "SendComplete error 2,msg={}", CurrentError().Text());
+      failure = SocketError::OperationAborted;
+    }
+    lock.unlock();
+    Close(failure, link);
+  }
+
+  asio::io_context m_io;
+  /// Bodies that a throwing handler left here are delivered after the next receive. Only the completion thread uses it.
+  std::deque<Bytes> m_packetQueue;
+
+  /// Guards the rest, and every socket and send buffer. It is recursive so that a log handler may ask for the state.
+  mutable std::recursive_mutex m_lock;
+  MyTcpClient* m_client;
+  std::optional<Address> m_address;  ///< None for an unusable client.
+  const int m_bufferSize;
+  LinkPtr m_link;  ///< Empty while closed.
+};
+
+MyTcpClient::MyTcpClient(const std::string& host, int port, int buffersize) {
+  if (buffersize <= 0) throw ArgumentError("buffersize");
+  m_session = std::make_shared<Session>(*this, ParseAddress(host, port), buffersize);
+  m_thread = std::make_unique<Worker>([session = m_session](const std::stop_token& stop) {
+    session->Run(stop);
+    return std::chrono::milliseconds(0);
+  });
+}
+
+MyTcpClient::~MyTcpClient() {
+  m_session->Abandon();
+  m_thread->Stop();
+  m_session->Abandon();  // The handler that we waited for may have connected again.
+}
+
+void MyTcpClient::Connect() { m_session->Connect(); }
+void MyTcpClient::ReConnect(const std::string& host, int port) { m_session->ReConnect(host, port); }
+bool MyTcpClient::Connected() const { return m_session->Connected(); }
+void MyTcpClient::CloseSocket(SocketError error) { m_session->Close(error); }
+
+void MyTcpClient::Send(NetStruct& basecmd, bool boRar) {
+  std::unique_lock lock(s_framingLock);
+  const LinkPtr failed = m_session->Send(basecmd.GetSendData(boRar));
+  lock.unlock();
+  if (failed) m_session->Close(SocketError::IOPending, failed);
+}
+
+}  // namespace quar

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "net/net_struct.h"
+#include "net/socket_error.h"
+#include "platform/delegate.h"
+
+namespace quar {
+
+class Worker;
+
+/// One connection to the game server, which can be closed and opened again. It logs through `QuarEngineLog`.
+///
+/// Any thread may call it. The handlers run on the client's own thread with no lock held, so they may send, close,
+/// reconnect or even destroy the client; whatever belongs to the main thread they must hand over themselves.
+class MyTcpClient {
+ public:
+  using DelegateSessionEvent = Delegate<void(MyTcpClient& client)>;
+  using DelegateSSLSessionMsgEvent = Delegate<void(MyTcpClient& client, const Bytes& msg)>;
+
+  /// Resolves `host`, which may block, and does not connect. A host that does not resolve is logged and leaves the
+  /// client unusable for good. `buffersize` is the most that one receive takes.
+  MyTcpClient(const std::string& host, int port, int buffersize);
+  MyTcpClient(const MyTcpClient&) = delete;
+  MyTcpClient& operator=(const MyTcpClient&) = delete;
+  /// Closes without calling `OnDisConnected`, and waits for a handler that is running on another thread.
+  ~MyTcpClient();
+
+  /// Starts to connect, unless the client is connected or connecting. Either `OnConnected` or `OnDisConnected` follows.
+  void Connect();
+  /// The same to another address. One that is empty or does not resolve changes nothing.
+  void ReConnect(const std::string& host, int port);
+  bool Connected() const;
+
+  /// Queues the message's frame; frames go out whole and in order. While not connected it is dropped.
+  void Send(NetStruct& basecmd, bool boRar);
+
+  /// Drops what has not been sent. If there was a socket, `OnDisConnected` runs on this thread before the call returns,
+  /// except for the code `TypeNotFound`.
+  void CloseSocket(SocketError error);
+
+  DelegateSessionEvent OnConnected;
+  DelegateSessionEvent OnDisConnected;
+  /// Once for each body, in order. A plain body ends with its frame's padding. An exception closes the connection.
+  DelegateSSLSessionMsgEvent OnMsgParse;
+
+  int SendTimeout = 500;  ///< Only stored.
+
+ private:
+  class Session;
+
+  std::shared_ptr<Session> m_session;
+  std::unique_ptr<Worker> m_thread;
+};
+
+}  // namespace quar

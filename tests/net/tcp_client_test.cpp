@@ -1,0 +1,192 @@
+#include <future>
+
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+
+#include "example/servers/tcp_server.h"
+#include "net/my_tcp_client.h"
+#include "tests/net/blob_message.h"
+#include "tests/support/support.h"
+
+namespace quar::test {
+namespace {
+
+using example::TcpServer;
+using Socket = TcpServer::Socket;
+
+void Say(Socket& socket, const std::string& hex) { asio::write(socket, asio::buffer(Hex(hex))); }
+
+void Reset(Socket& socket) {
+  socket.set_option(asio::socket_base::linger(true, 0));
+  ::close(socket.release());
+}
+
+struct TcpClient : EngineTest {
+  /// `serve` gets the number of the connection, from 1. When it returns, an open connection becomes an echo.
+  void Serve(const std::function<void(Socket&, int)>& serve = [](Socket&, int) {}, int bufferSize = 1024) {
+    server.emplace([serve, connections = 0](Socket& socket) mutable {
+      serve(socket, ++connections);
+      example::Echo(socket);
+    });
+    Open("127.0.0.1", server->Port(), bufferSize);
+  }
+
+  void Open(const std::string& host, int port, int bufferSize = 1024) {
+    client = std::make_unique<MyTcpClient>(host, port, bufferSize);
+    client->OnConnected = [this](MyTcpClient&) { events.Add("connected"); };
+    client->OnDisConnected = [this](MyTcpClient&) { events.Add("closed"); };
+    client->OnMsgParse = [this](MyTcpClient&, const Bytes& body) { events.Add(std::string(AsText(body))); };
+  }
+
+  std::vector<std::string> Events(std::size_t count) const {
+    EXPECT_TRUE(events.WaitFor(count));
+    return events.All();
+  }
+
+  static void Send(MyTcpClient& to, const std::string& body, bool compress = false) {
+    BlobMessage message(BytesOf(body));
+    to.Send(message, compress);
+  }
+
+  Collected<std::string> events;
+  std::optional<TcpServer> server;
+  std::unique_ptr<MyTcpClient> client;
+};
+
+TEST_F(TcpClient, JoinsFramesThatArriveByteByByte) {
+  Serve([](Socket& socket, int) { Say(socket, "02000000 0000 6162  02000000 0000 6364"); }, 1);
+  Send(*client, "no");
+  client->Connect();
+  client->Connect();
+  ASSERT_THAT(Events(3), ElementsAre("connected", "ab", "cd"));
+  Send(*client, std::string(99, 'z'), true);
+  EXPECT_EQ(Events(4).back(), std::string(99, 'z'));
+  EXPECT_EQ(CountLogged("Connect 1,address=127.0.0.1,port="), 2);
+  EXPECT_EQ(CountLogged("Connect 2,address=127.0.0.1,port="), 1);
+}
+
+TEST_F(TcpClient, LosesNothingThroughAPeerThatReadsSlowly) {
+  constexpr std::size_t kMessages = 6000;
+  const auto bodyOf = [](std::size_t i) { return std::to_string(100000 + i) + std::string(4 + i % 800 * 8, 'x'); };
+  std::promise<void> mostlyQueued;
+  Serve([&](Socket&, int) { mostlyQueued.get_future().wait(); }, 8192);
+  client->Connect();
+  Events(1);
+  for (std::size_t i = 0; i < kMessages; ++i) {
+    Send(*client, bodyOf(i), i % 3 == 0);
+    if (i == kMessages * 2 / 3) mostlyQueued.set_value();
+  }
+  const auto received = Events(kMessages + 1);
+  for (std::size_t i = 0; i < kMessages; ++i) ASSERT_TRUE(received.at(i + 1) == bodyOf(i)) << i;
+}
+
+TEST_F(TcpClient, ARefusedConnectClosesWithItsCodeAndReConnectGoesElsewhere) {
+  asio::io_context io;
+  const Socket notListening(io, {asio::ip::address_v4::loopback(), 0});
+  Serve();
+  Open("127.0.0.1", notListening.local_endpoint().port());
+  client->Connect();
+  EXPECT_THAT(Events(1), ElementsAre("closed"));
+  EXPECT_EQ(CountLogged(",SocketError =ConnectionRefused"), 1);
+  EXPECT_EQ(CountLogged("errorCode=ConnectionRefused"), 1);
+
+  client->ReConnect("", 1);
+  client->ReConnect("127.0.0.1", 0);
+  EXPECT_EQ(CountLogged("ReConnect 2"), 0);
+  client->ReConnect("127.0.0.1", server->Port());
+  EXPECT_THAT(Events(2), ElementsAre("closed", "connected"));
+}
+
+TEST_F(TcpClient, EachFailureClosesOnceWithItsCodeAndTheHandlerCanReconnect) {
+  Serve([](Socket& socket, int connection) {
+    if (connection == 1) socket.close();
+    if (connection == 2) Say(socket, "FFFFFF7F 0000");
+    if (connection == 3) Say(socket, "02000000 0000 2121  02000000 0000 6162");
+    if (connection == 4) Say(socket, "02000000 0000 6364");
+  });
+  client->OnDisConnected += [](MyTcpClient& closed) { closed.Connect(); };
+  client->OnMsgParse += [](MyTcpClient&, const Bytes& body) {
+    if (body[0] == '!') throw FormatError("bad message");
+  };
+  client->Connect();
+  EXPECT_THAT(Events(10), ElementsAre("connected", "closed", "connected", "closed", "connected", "!!", "closed",
+                                      "connected", "ab", "cd"));
+  EXPECT_TRUE(client->Connected());
+  for (const char* line : {"EndReceiveAsync not data, num=0,errorCode=Success", "errorCode=NoData", "packet is -1",
+                           "errorCode=ProtocolOption", "msg =FormatError: bad message", "errorCode=NoRecovery"}) {
+    EXPECT_EQ(CountLogged(line), 1) << line;
+  }
+}
+
+TEST_F(TcpClient, LateCompletionsOfAClosedSocketLeaveTheNextAlone) {
+  Serve();
+  for (std::size_t round = 1; round <= 50; ++round) {
+    client->Connect();
+    ASSERT_EQ(Events(round).back(), "connected");
+    BlobMessage unfinished(Bytes(1 << 20));
+    client->OnMsgParse = nullptr;
+    client->Send(unfinished, false);
+    client->CloseSocket(SocketError::TypeNotFound);
+  }
+  client->Connect();
+  ASSERT_TRUE(events.WaitFor(51));
+  client->CloseSocket(SocketError(1234));
+  client->CloseSocket(SocketError(1234));
+  EXPECT_THAT(events.All(), testing::AllOf(SizeIs(52), Contains("closed").Times(1)));
+  EXPECT_THAT(Log().back(), testing::EndsWith("errorCode=1234,socket="));
+}
+
+TEST_F(TcpClient, SurvivesAResetWhileSending) {
+  Serve([](Socket& socket, int) {
+    std::array<char, 1> first{};
+    asio::read(socket, asio::buffer(first));
+    Reset(socket);
+  });
+  client->Connect();
+  Events(1);
+  while (client->Connected()) Send(*client, std::string(100000, 'x'));
+  EXPECT_THAT(Events(2), ElementsAre("connected", "closed"));
+}
+
+TEST_F(TcpClient, CanBeDestroyedAtAnyMomentAlsoFromItsHandler) {
+  Serve([](Socket& socket, int) { Say(socket, "02000000 0000 6162  02000000 0000 6364"); });
+  for (int round = 0; round < 50; ++round) {
+    Open("127.0.0.1", server->Port());
+    client->Connect();
+    if (round % 2 == 0) {
+      ASSERT_TRUE(WaitUntil([&] { return client->Connected(); }));
+      Send(*client, std::string(1 << 20, 'x'));
+    }
+  }
+  client.reset();
+  EXPECT_THAT(events.All(), Not(Contains("closed")));
+
+  std::promise<void> started;
+  Open("127.0.0.1", server->Port());
+  client->OnMsgParse = [&](MyTcpClient&, const Bytes&) {
+    started.get_future().wait();
+    client.reset();
+    events.Add("destroyed");
+  };
+  client->Connect();
+  started.set_value();
+  EXPECT_TRUE(WaitUntil([&] { return std::ranges::count(events.All(), "destroyed") == 1; }));
+}
+
+TEST_F(TcpClient, AnUnresolvedHostLeavesItUnusableButHarmless) {
+  Serve();
+  Open(std::string(300, 'x'), server->Port());
+  client->Connect();
+  client->ReConnect("127.0.0.1", server->Port());
+  Send(*client, "no");
+  client->CloseSocket(SocketError::NoData);
+  EXPECT_FALSE(client->Connected());
+  EXPECT_THAT(events.All(), IsEmpty());
+  EXPECT_EQ(CountLogged("e [MyTcpClient]ParseAddress error"), 1);
+
+  Open("localhost", server->Port());
+  EXPECT_EQ(CountLogged("e [MyTcpClient]ParseAddress error"), 1);
+}
+
+}  // namespace
+}  // namespace quar::test
