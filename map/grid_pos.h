@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/geometry.h"
+
+namespace quar {
+
+struct GridPos;
+
+/// Cells are shared, and their identity matters.
+using GridRef = std::shared_ptr<GridPos>;
+
+/// A cell of the grid, which is also a node of the search. The operations on world positions use the current map.
+struct GridPos {
+  /// "No cell", at the lowest coordinates there are. Never change either of these.
+  static const GridRef NULL_GRIDPOS;
+  static const GridRef Zero_GRIDPOS;
+
+  GridPos() = default;
+  GridPos(int a, int b) : x(a), y(b) {}
+  explicit GridPos(Vector3 pos) { Set(pos); }
+
+  // These change only the coordinates.
+  void Set(Vector3 pos);
+  void Set(const GridPos& grid) { Set(grid.x, grid.y); }
+  void Set(int column, int row) {
+    x = column;
+    y = row;
+  }
+  void Reset() { Set(0, 0); }
+
+  float GetGCost() const { return gCost; }
+  float GetHCost() const { return hCost; }
+  float GetFCost() const { return fCost; }
+  void SetGCost(float cost) {
+    if (cost != gCost) fCost = hCost + cost;
+    gCost = cost;
+  }
+  void SetHCost(float cost) {
+    if (cost != hCost) fCost = gCost + cost;
+    hCost = cost;
+  }
+  bool IsNearestNode(const GridPos& node) const { return fCost < node.fCost && hCost < node.hCost; }
+
+  bool Equal(const GridPos& pos) const { return x == pos.x && y == pos.y; }
+  /// In steps, where a diagonal one counts as one.
+  int Distance(const GridPos& other) const;
+  Vector3 ToCenterPos() const;
+  /// False without a current map.
+  bool Walkable(std::uint8_t gridType) const;
+  /// "(1,2)".
+  std::u16string ToString() const;
+
+  int x = 0;
+  int y = 0;
+
+  // A search rewrites the rest on the cells that it reaches, so read them only while none runs.
+  int index = 0;
+  float gCost = 0;  ///< From the start.
+  float hCost = 0;  ///< The estimate to the goal.
+  float fCost = 0;  ///< Their sum.
+  /// Between two cells of the finder's table this link does not own: it is valid while the cell that has it is held.
+  GridRef parent;
+};
+
+}  // namespace quar

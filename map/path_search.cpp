@@ -1,0 +1,178 @@
+#include "map/path_search.h"
+
+#include <bit>
+#include <cmath>
+#include <utility>
+
+#include "core/game_log.h"
+#include "map/binary_heap_helper.h"
+#include "map/math_helper.h"
+
+namespace quar {
+namespace {
+
+constexpr std::array<TowardDelta, 8> kNeighbours = {
+    {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}}};
+
+/// Both the cost of a step and the estimate to the goal.
+float GetDistanceNodes(const GridPos& a, const GridPos& b) {
+  const std::int64_t dx = std::abs(std::int64_t{a.x} - b.x);
+  const std::int64_t dy = std::abs(std::int64_t{a.y} - b.y);
+  if (dx == 0 || dy == 0) return static_cast<float>(10 * (dx + dy));
+  return dx == 1 && dy == 1 ? 14 : 10 * std::sqrt(static_cast<float>(dx * dx + dy * dy));
+}
+
+/// The penalty for a bend between `before`, the cell after it, and `next`.
+float CalcNodeExtraCost(const GridPos* before, const GridPos& next, const GridPos& goal) {
+  if (before == nullptr || next.x == before->x || next.y == before->y) return 0;
+  if (std::abs(std::int64_t{before->x} - next.x) == 2 && std::abs(std::int64_t{before->y} - next.y) == 2) return 0;
+  return next.x == goal.x || next.y == goal.y ? 1 : 2;
+}
+
+/// The open cells, cheapest first by the costs that they have now. It moves keys exactly as a `BinaryHeap` does.
+class OpenList {
+ public:
+  explicit OpenList(GridPos** slots) : m_at{slots} {}
+
+  bool IsEmpty() const { return m_count == 0; }
+  void Push(GridPos* cell) { BinaryHeapHelper::SiftUp(m_at, ++m_count, cell, kCheaper); }
+
+  GridPos& Pop() {
+    GridPos* const cheapest = std::exchange(m_at(1), m_at(m_count--));
+    BinaryHeapHelper::MaxHeapify(m_at, 1, m_count, kCheaper);
+    return *cheapest;
+  }
+
+ private:
+  static constexpr auto kCheaper = [](const GridPos* a, const GridPos* b) { return a->fCost < b->fCost; };
+
+  struct Slots {
+    GridPos*& operator()(int position) const { return slots[position]; }
+    GridPos** slots;
+  } m_at;
+  int m_count = 0;
+};
+
+/// A link that counts no references.
+GridRef Borrow(GridPos& cell) { return {GridRef(), &cell}; }
+
+std::optional<GridPos> ChooseGoal(const GameMapInfo& map, const GridPos& end, std::int64_t range,
+                                  std::uint8_t gridType) {
+  for (const TowardDelta& toward : MathHelper::GetAllTowardDelta()) {
+    const std::int64_t x = end.x + range * toward.x;
+    const std::int64_t y = end.y + range * toward.y;
+    const GridPos goal(static_cast<int>(x), static_cast<int>(y));
+    if (goal.x == x && goal.y == y && map.Walkable(goal.x, goal.y, gridType)) return goal;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void PathSearch::Init(int num, const GameMapInfo* map) {
+  const int columns = map != nullptr ? std::max(map->Columns(), 0) : 0;
+  const std::int64_t cells = map != nullptr ? std::int64_t{columns} * std::max(map->Rows(), 0) : 0;
+  if (!std::in_range<int>(cells)) throw OverflowError("the map has too many cells");
+
+  if (const auto room = static_cast<std::size_t>(std::max<std::int64_t>(num, cells));
+      room > mMapGridPosArray->capacity()) {
+    auto larger = std::make_shared<Nodes>();
+    larger->reserve(room);
+    for (const GridPos& node : *mMapGridPosArray) larger->emplace_back(node.x, node.y);
+    mMapGridPosArray = std::move(larger);
+  }
+
+  Nodes& nodes = *mMapGridPosArray;
+  if (cells > std::ssize(nodes)) nodes.resize(static_cast<std::size_t>(cells));
+  for (int index = 0; GridPos & node : Slice(nodes, 0, cells)) {
+    // Only when it differs, so that another thread may go on walking a path of the same map.
+    if (const GridPos cell(index % columns, index / columns); !node.Equal(cell)) node.Set(cell);
+    ++index;
+  }
+}
+
+GridRef PathSearch::GetGrid(int index) const {
+  Nodes& nodes = *mMapGridPosArray;
+  return index >= 0 && index < std::ssize(nodes) ? Share(nodes[static_cast<std::size_t>(index)]) : nullptr;
+}
+
+std::vector<GridRef> PathSearch::NewFindPath(const GameMapInfo* map, const GridRef& start, const GridPos& end, int rang,
+                                             std::uint8_t gridType, const std::stop_token& stop) {
+  if (!start) throw MissingArgumentError("start");
+  if (rang > 0 && start->Distance(end) <= rang) return {start};
+
+  std::vector<GridRef> path;
+  if (map == nullptr) {
+    GameLog::LogError("not found CurMapGridInfo:");
+  } else if (const auto goal = ChooseGoal(*map, end, std::max(rang, 0), gridType)) {
+    CalculatePath(start, RealFindPath(*map, start, *goal, gridType, stop), path);
+  }
+  return path;
+}
+
+GridRef PathSearch::RealFindPath(const GameMapInfo& map, const GridRef& start, const GridPos& goal,
+                                 std::uint8_t gridType, const std::stop_token& stop) {
+  if (!map.LocateZoneCell(start->x, start->y) || mMapGridPosArray->empty()) return nullptr;
+
+  // Beyond these there is either no cell or no node.
+  const std::size_t usable = std::min(map.grids.size(), mMapGridPosArray->size());
+  openSetKey.assign(usable, Mark::Unseen);
+  if (openSet.size() < usable + 2) openSet.resize(usable + 2);
+  GridPos* const nodes = mMapGridPosArray->data();
+  const MapGridInfo* const cells = map.grids.data();
+  Mark* const marks = openSetKey.data();
+  const std::int64_t columns = map.Columns();
+  const std::int64_t rows = map.Rows();
+
+  // The start's neighbours keep it alive, unless it is a node itself: then the table would own itself.
+  const bool startIsNode =
+      !std::less()(start.get(), nodes) && std::less()(start.get(), nodes + mMapGridPosArray->size());
+  const GridPos* const outsider = startIsNode ? nullptr : start.get();
+  start->index = map.GetIndex(start->x, start->y);
+  OpenList open(openSet.data());
+  open.Push(start.get());
+
+  for (int count = 1; !open.IsEmpty() && !stop.stop_requested(); ++count) {
+    GridPos& cur = open.Pop();
+    if (std::cmp_less(static_cast<unsigned>(cur.index), usable)) marks[cur.index] = Mark::Closed;
+    if (cur.Equal(goal)) return &cur == start.get() ? start : Share(cur);
+    if (static_cast<float>(count) >= MaxVaule) break;
+
+    for (const TowardDelta& step : kNeighbours) {
+      const std::int64_t x = std::int64_t{cur.x} + step.x;
+      const std::int64_t y = std::int64_t{cur.y} + step.y;
+      if (x < 0 || x >= columns || y < 0 || y >= rows) continue;
+      const auto index = static_cast<std::size_t>(x + y * columns);
+      if (index >= usable || marks[index] == Mark::Closed || !cells[index].Passes(gridType)) continue;
+
+      GridPos& next = nodes[index];
+      const float cost = cur.gCost + GetDistanceNodes(cur, next) + CalcNodeExtraCost(cur.parent.get(), next, goal);
+      if (marks[index] == Mark::Open && cost >= next.gCost) continue;
+      next.SetGCost(cost);
+      next.parent = &cur == outsider ? start : Borrow(cur);
+      if (marks[index] == Mark::Open) continue;
+
+      next.SetHCost(GetDistanceNodes(next, goal));
+      next.index = static_cast<int>(index);
+      marks[index] = Mark::Open;
+      open.Push(&next);
+    }
+  }
+  return nullptr;
+}
+
+void PathSearch::CalculatePath(const GridRef& startNode, GridRef endNode, std::vector<GridRef>& pathList) {
+  std::vector<GridRef> path;
+  const bool hasEnd = endNode != nullptr;
+  for (GridRef cell = std::move(endNode); cell && cell != startNode;) {
+    // Links left by different searches can form a circle, which sooner or later returns to one of these landmarks.
+    if (!path.empty() && cell == path[std::bit_floor(path.size()) - 1])
+      throw InvalidOperationError("the parents form a circle");
+    path.push_back(cell);
+    cell = cell->parent.use_count() > 0 ? cell->parent : GridRef(cell, cell->parent.get());
+  }
+  if (hasEnd) path.push_back(startNode);
+  pathList = std::move(path);
+}
+
+}  // namespace quar

@@ -1,0 +1,250 @@
+#include <cmath>
+#include <future>
+#include <map>
+#include <queue>
+#include <random>
+
+#include "map/binary_heap.h"
+#include "map/path_finding_manager.h"
+#include "map/path_utility.h"
+#include "platform/console.h"
+#include "platform/unicode.h"
+#include "tests/map/maps.h"
+#include "tests/support/support.h"
+
+namespace quar::test {
+namespace {
+
+using Cell = std::pair<int, int>;
+
+GridRef At(int x, int y) { return std::make_shared<GridPos>(x, y); }
+
+std::string Text(std::vector<GridRef> goalFirst) {
+  PathQueue queue;
+  queue.SetPath(std::move(goalFirst));
+  return ToUtf8(queue.ToString());
+}
+
+void ForEachNeighbour(const GameMapInfo& map, Cell cell, const std::function<void(Cell, int)>& visit) {
+  for (const int dx : {-1, 0, 1}) {
+    for (const int dy : {-1, 0, 1}) {
+      const Cell next = {cell.first + dx, cell.second + dy};
+      if (next != cell && map.Walkable(next.first, next.second, Nav)) visit(next, dx * dy == 0 ? 10 : 14);
+    }
+  }
+}
+
+/// Dijkstra's costs, without the bend penalty, of every cell that can be reached.
+std::map<Cell, int> CostsFrom(const GameMapInfo& map, Cell start) {
+  std::map<Cell, int> costs;
+  std::priority_queue<std::pair<int, Cell>> open;
+  for (open.emplace(0, start); !open.empty();) {
+    const auto [negated, cell] = open.top();
+    open.pop();
+    if (!costs.emplace(cell, -negated).second) continue;
+    ForEachNeighbour(map, cell, [&, base = negated](Cell next, int step) { open.emplace(base - step, next); });
+  }
+  return costs;
+}
+
+/// The rules of the search at their plainest, on the general heap. Goal first.
+std::vector<Cell> ModelPath(const GameMapInfo& map, Cell start, Cell goal) {
+  struct Node {
+    float g = 0, h = 0;
+    std::optional<Cell> parent;
+    bool closed = false;
+  };
+  std::map<Cell, Node> nodes = {{start, {}}};
+  BinaryHeap<Cell> open([&](Cell a, Cell b) { return nodes[a].g + nodes[a].h < nodes[b].g + nodes[b].h ? 1 : 0; });
+  for (open.Push(start); !open.IsEmpty() && !nodes[open.Peek()].closed;) {
+    const Cell cell = open.Pop();
+    Node& cur = nodes[cell];
+    cur.closed = true;
+    if (cell == goal) break;
+    ForEachNeighbour(map, cell, [&](Cell next, int step) {
+      const int bendX = std::abs(cur.parent.value_or(next).first - next.first);
+      const int bendY = std::abs(cur.parent.value_or(next).second - next.second);
+      const int dx = std::abs(goal.first - next.first);
+      const int dy = std::abs(goal.second - next.second);
+      const float penalty = bendX * bendY == 0 || bendX * bendY == 4 ? 0 : dx * dy == 0 ? 1 : 2;
+      const float g = cur.g + static_cast<float>(step) + penalty;
+      const float h = dx * dy == 1 ? 14 : 10 * std::sqrt(static_cast<float>(dx * dx + dy * dy));
+      const auto [entry, isNew] = nodes.try_emplace(next);
+      if (isNew || (!entry->second.closed && g < entry->second.g)) entry->second = {g, h, cell};
+      if (isNew) open.Push(next);
+    });
+  }
+  std::vector<Cell> path;
+  for (std::optional cell = goal; nodes[goal].closed && cell; cell = nodes[*cell].parent) path.push_back(*cell);
+  return path;
+}
+
+struct Searches : EngineTest {
+  std::string Find(const std::shared_ptr<GameMapInfo>& map, const GridRef& start, const GridPos& end, int range = 0) {
+    search.Init(0, map.get());
+    return Text(search.NewFindPath(map.get(), start, end, range, Nav));
+  }
+  PathSearch search;
+};
+
+TEST_F(Searches, GiveTheseVeryCells) {
+  EXPECT_EQ(Find(OpenMap(5, 3), At(0, 0), {4, 2}), "(0,0)|(1,1)|(2,2)|(3,2)|(4,2)|");
+  EXPECT_EQ(Find(DrawnMap({"..#..", "..#..", ".....", "..#.."}), At(0, 0), {4, 0}), "(0,0)|(1,1)|(2,2)|(3,1)|(4,0)|");
+  EXPECT_EQ(Find(DrawnMap({"##", "#."}), At(0, 0), {1, 1}), "(0,0)|(1,1)|") << "from a wall and past corners";
+  EXPECT_EQ(Find(DrawnMap({"##.", ".##"}), At(2, 0), {0, 1}), "") << "rows do not wrap";
+  EXPECT_EQ(Find(OpenMap(2, 2), At(1, 1), {1, 1}), "(1,1)|");
+  EXPECT_EQ(Find(OpenMap(2, 2), At(-1, 0), {1, 1}), "");
+  EXPECT_EQ(Find(nullptr, At(0, 0), {1, 1}), "");
+  EXPECT_THAT(Log(), ElementsAre("E not found CurMapGridInfo:---->"));
+}
+
+TEST_F(Searches, ChooseAGoalAtARange) {
+  const auto map = DrawnMap({".....", "....#", "....."});
+  EXPECT_EQ(Find(map, At(1, 0), {3, 2}, 2), "(1,0)|");
+  EXPECT_EQ(Find(map, At(0, 0), {3, 1}, 1), "(0,0)|(1,0)|(2,0)|(3,0)|(4,0)|");
+  EXPECT_EQ(Find(map, At(2, 1), {3, 1}, -5), "(2,1)|(3,1)|");
+  EXPECT_EQ(Find(map, At(0, 0), {4, 1}), "");
+  EXPECT_EQ(Find(map, At(0, 0), {std::numeric_limits<int>::max(), 0}, 9), "");
+}
+
+TEST_F(Searches, AgreeWithTheModelsOnRandomMaps) {
+  std::mt19937 random(7);
+  const auto below = [&](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+  int found = 0;
+  for (int round = 0; round < 300; ++round) {
+    const auto map = OpenMap(5 + below(30), 5 + below(30));
+    const int walls = below(65);
+    for (MapGridInfo& cell : map->grids) cell.flag = below(100) < walls ? Move : Nav;
+    const Cell start = {below(map->Columns()), below(map->Rows())};
+    const Cell goal = {below(map->Columns()), below(map->Rows())};
+    map->grids[static_cast<std::size_t>(map->GetIndex(goal.first, goal.second))].flag = Nav;
+
+    search.Init(0, map.get());
+    const auto path = search.NewFindPath(map.get(), At(start.first, start.second), {goal.first, goal.second}, 0, Nav);
+    std::vector<Cell> cells;
+    for (const GridRef& cell : path) cells.emplace_back(cell->x, cell->y);
+    ASSERT_EQ(cells, ModelPath(*map, start, goal)) << round;
+
+    const auto costs = CostsFrom(*map, start);
+    ASSERT_EQ(!path.empty(), costs.contains(goal));
+    int cost = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+      ASSERT_TRUE(path[i]->Distance(*path[i - 1]) == 1 && map->Walkable(path[i - 1]->x, path[i - 1]->y, Nav));
+      cost += path[i]->x == path[i - 1]->x || path[i]->y == path[i - 1]->y ? 10 : 14;
+    }
+    if (path.empty()) continue;
+    ASSERT_LE(cost, costs.at(goal) * 1.15);
+    ++found;
+  }
+  EXPECT_GT(found, 150);
+}
+
+TEST_F(Searches, AllocateNothingPerCellAndLeaveHeldCellsValid) {
+  const auto map = OpenMap(100, 100);
+  for (const int index : {9898, 9899, 9998}) map->grids[static_cast<std::size_t>(index)].flag = UnReach;
+  const GridRef corner = At(0, 0);
+  Find(map, corner, {99, 99});
+  EXPECT_EQ(AllocationsOf([&] { search.NewFindPath(map.get(), corner, {99, 99}, 0, Nav); }).count, 0U);
+
+  const auto first = search.NewFindPath(map.get(), At(0, 0), {2, 0}, 0, Nav);
+  const auto back = search.NewFindPath(map.get(), first[0], {0, 0}, 0, Nav);
+  std::vector<GridRef> path;
+  EXPECT_THROW(PathSearch::CalculatePath(corner, back[0], path), InvalidOperationError) << "two searches' links circle";
+
+  const GridRef held = search.NewFindPath(map.get(), At(50, 50), {52, 50}, 0, Nav).at(0);
+  Find(OpenMap(200, 200), At(0, 0), {199, 199});
+  PathSearch::CalculatePath(corner, held, path);
+  EXPECT_EQ(Text(path), "(0,0)|(50,50)|(51,50)|(52,50)|");
+  EXPECT_EQ(search.GetGrid(201)->ToString(), u"(1,1)");
+  EXPECT_FALSE(search.GetGrid(40000));
+}
+
+struct Finder : EngineTest {
+  Finder() {
+    PathUtility::SetCurMapGridInfo(OpenMap(300, 300));
+    finder.Init(0, true);
+  }
+
+  void Request(int goalX, const std::function<void()>& then = [] {}) {
+    finder.StartPathFind(At(0, 0), At(goalX, 0), {}, 0, [this, goalX, then] {
+      answers.emplace_back(goalX, finder.ResultPathQueue()->Count());
+      then();
+    });
+  }
+
+  bool Answered(std::size_t count) {
+    return WaitUntil([&] { return finder.OnUpdate(), answers.size() >= count; });
+  }
+
+  std::vector<std::pair<int, int>> answers;  ///< The goal's column and the length of the path.
+  PathFindingManager finder{1ms};
+};
+
+TEST_F(Finder, AnswersOnceAlsoWithoutAPathAndFromInsideACallback) {
+  EXPECT_FALSE(finder.ResultPathQueue());
+  Request(5, [&] { Request(999); });
+  ASSERT_TRUE(Answered(2));
+  finder.SetMapGridType(Move);
+  Request(5);
+  ASSERT_TRUE(Answered(3));
+  finder.OnUpdate();
+  EXPECT_THAT(answers, ElementsAre(std::pair(5, 6), std::pair(999, 0), std::pair(5, 0)));
+}
+
+TEST_F(Finder, IgnoresARequestDuringASearchButServesOneAfterAStop) {
+  // Without a map the search logs, and the console's sink holds it there.
+  const auto map = PathUtility::CurMapGridInfo();
+  for (const bool stop : {false, true}) {
+    std::promise<void> running;
+    std::promise<void> release;
+    Console::SetSink([&](Console::Level, std::string_view) {
+      running.set_value();
+      release.get_future().wait();
+    });
+    PathUtility::SetCurMapGridInfo(nullptr);
+    Request(1);
+    running.get_future().wait();
+    PathUtility::SetCurMapGridInfo(map);
+    if (stop) finder.StopPathFind();
+    Request(2);
+    release.set_value();
+    ASSERT_TRUE(Answered(stop ? 2 : 1));
+  }
+  EXPECT_THAT(answers, ElementsAre(std::pair(1, 0), std::pair(2, 3)));
+}
+
+TEST_F(Finder, EveryAnswerIsItsOwnRequestsWhateverRacesWithTheWorker) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 300; ++round) {
+    Request(static_cast<int>(random() % 300));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
+    switch (random() % 8) {
+      case 0: finder.StopPathFind(); break;
+      case 1: finder.OnDestroy(); break;
+      case 2: finder.Init(90000, round % 2 == 0); break;
+      case 3: ASSERT_TRUE(Answered(answers.size() + 1)); break;
+      default: finder.OnUpdate();
+    }
+  }
+  for (const auto& [goalX, length] : answers) EXPECT_EQ(length, goalX + 1);
+}
+
+TEST_F(Finder, StopsAtOnceInAPauseAndInASearch) {
+  PathFindingManager slow(1h);
+  slow.Init(0, false);
+  slow.StartPathFind(At(0, 0), At(1, 1), {}, 0, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return slow.OnUpdate(), slow.ResultPathQueue() != nullptr; }));
+  const auto queue = slow.ResultPathQueue();
+  slow.OnDestroy();
+  EXPECT_TRUE(queue->Count() == 0 && !slow.ResultPathQueue());
+
+  const std::stop_source stopped;
+  stopped.request_stop();
+  PathSearch search;
+  search.Init(0, PathUtility::CurMapGridInfo().get());
+  EXPECT_THAT(search.NewFindPath(PathUtility::CurMapGridInfo().get(), At(0, 0), {9, 9}, 0, Nav, stopped.get_token()),
+              IsEmpty());
+}
+
+}  // namespace
+}  // namespace quar::test
