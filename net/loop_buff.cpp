@@ -14,6 +14,8 @@
 namespace quar {
 namespace {
 
+constexpr std::size_t kLargeFrame = 1 << 20;
+
 /// The header at the start of some bytes, of which there must be six.
 struct Header {
   explicit Header(ByteView bytes)
@@ -32,7 +34,7 @@ struct Header {
 
 }  // namespace
 
-LoopBuff::LoopBuff(int buffSize) : m_bufferSize(static_cast<std::size_t>(buffSize)) {
+LoopBuff::LoopBuff(int buffSize) : m_initialSize(static_cast<std::size_t>(buffSize)) {
   if (buffSize < 0) throw OverflowError("buffSize");
   m_buff.reserve(m_bufferSize);
 }
@@ -72,15 +74,26 @@ bool LoopBuff::GetProcPacket(std::deque<Bytes>& packetQueue) {
     rest = rest.subspan(header.FrameLength());
   }
 
-  while (Unread().size() > rest.size()) {
-    const Header header(Unread());
-    const ByteView whole = Unread().first(header.FrameLength());
-    packetQueue.push_back(header.compressed ? MsgProcess::RarToByte(whole, header.size)
-                                            : ToBytes(whole.subspan(frame::kHeaderSize)));
-    m_procOffSet += whole.size();
-  }
+  for (const std::size_t left = rest.size(); Unread().size() > left;) packetQueue.push_back(TakeBody());
   ReSetPos();
+
+  // Room for all of a frame that has begun, and for what may arrive with its last piece.
+  if (m_buff.size() >= frame::kHeaderSize) m_buff.reserve(Header(m_buff).FrameLength() + m_initialSize);
   return true;
+}
+
+Bytes LoopBuff::TakeBody() {
+  const Header header(Unread());
+  const ByteView whole = Unread().first(header.FrameLength());
+  if (!header.compressed && m_procOffSet == 0 && whole.size() >= kLargeFrame && whole.size() > m_buff.size() / 2) {
+    // The storage itself becomes the body, so that a large frame is never in memory twice.
+    Bytes body = std::exchange(m_buff, ToBytes(Unread().subspan(whole.size())));
+    body.resize(whole.size());
+    body.erase(body.begin(), body.begin() + frame::kHeaderSize);
+    return body;
+  }
+  m_procOffSet += whole.size();
+  return header.compressed ? MsgProcess::RarToByte(whole, header.size) : ToBytes(whole.subspan(frame::kHeaderSize));
 }
 
 Bytes LoopBuff::GetBuf() {

@@ -7,7 +7,7 @@
 
 namespace quar {
 
-/// The bytes that wait in one direction of a connection. It grows as it must, never shrinks, and takes no lock.
+/// The bytes that wait in one direction of a connection. It grows as it must, in linear time, and takes no lock.
 class LoopBuff {
  public:
   explicit LoopBuff(int buffSize);
@@ -32,10 +32,13 @@ class LoopBuff {
 
  private:
   ByteView Unread() const { return ByteView(m_buff).subspan(m_procOffSet); }
+  /// A whole, valid frame must be next.
+  Bytes TakeBody();
 
-  Bytes m_buff;  ///< Its size is the write end; it reserves ahead, so that a large frame arrives in linear time.
+  Bytes m_buff;  ///< Its size is the write end.
   std::size_t m_procOffSet = 0;
-  std::size_t m_bufferSize;  ///< The most that it has had to hold.
+  std::size_t m_initialSize;
+  std::size_t m_bufferSize = m_initialSize;  ///< The most that it has had to hold.
   bool m_boDisposed = false;
 };
 

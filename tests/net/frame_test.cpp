@@ -1,3 +1,5 @@
+#include <numeric>
+
 #include "net/loop_buff.h"
 #include "net/md5_pwd.h"
 #include "net/msg_process.h"
@@ -128,19 +130,23 @@ TEST_F(Frames, WithoutALengthTheSlotsTryLargerAndLargerArrays) {
   EXPECT_EQ(ZlipTool::ZipToByte(Bytes(40 << 20), length), Hex("FB"));
 }
 
-TEST_F(Frames, TheLargestFrameArrivesWithLinearCopying) {
-  constexpr std::size_t kSize = 20 << 20;
-  const Bytes frame = BlobMessage(Bytes(kSize - 6)).Frame(false);
+TEST_F(Frames, TheLargestFrameIsInMemoryOnlyOnce) {
+  Bytes body((20 << 20) - 6);
+  std::iota(body.begin(), body.end(), 0);
+  Bytes stream = BlobMessage(body).Frame(false);
+  Append(stream, Hex("02000000 0000 3412  0200"));
+
   LoopBuff buffer(8192);
   std::deque<Bytes> bodies;
   const auto receive = [&] {
-    for (std::size_t at = 0; at < kSize; at += 8192) {
-      buffer.Put(ByteView(frame).subspan(at, 8192));
+    for (std::size_t at = 0; at < stream.size(); at += 8000) {
+      buffer.Put(ByteView(stream).subspan(at, std::min<std::size_t>(8000, stream.size() - at)));
       buffer.GetProcPacket(bodies);
     }
   };
-  EXPECT_LT(AllocationsOf(receive).bytes, 5 * kSize);
-  EXPECT_EQ(bodies.at(0).size(), kSize - 6);
+  EXPECT_LT(AllocationsOf(receive).bytes, 21U << 20);
+  EXPECT_TRUE(bodies == (std::deque{body, Hex("3412")}));
+  EXPECT_EQ(buffer.GetBuf(), Hex("0200"));
 }
 
 TEST_F(Frames, TextsAndSmallConversions) {
