@@ -46,6 +46,20 @@ bool IsAllowedSize(int width, int height) {
   return std::min(width, height) >= 1 && std::max(width, height) <= kMaxSide;
 }
 
+/// Whether the file is a PNG that holds all the bytes that its chunks claim.
+bool IsWholePng(ByteView file) {
+  constexpr std::size_t kSignatureSize = 8;
+  constexpr std::size_t kChunkFrameSize = 12;  // Length and type before the data, checksum after it.
+  if (!AsText(file).starts_with("\x89PNG")) return false;
+  for (std::size_t at = kSignatureSize; at + kChunkFrameSize <= file.size();) {
+    if (AsText(file).substr(at + 4, 4) == "IEND") return true;
+    std::size_t length = 0;
+    for (const std::uint8_t byte : file.subspan(at, 4)) length = length << 8 | byte;
+    at += kChunkFrameSize + length;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::size_t TextureLayout::DataSize() const {
@@ -70,9 +84,9 @@ Texture::Texture(const TextureLayout& layout, ByteView data, std::string name)
 }
 
 Handle<Texture> Texture::FromPicture(ByteView file, std::string name) {
-  // A one-bit PNG at deflate's best ratio. The decoder makes room for whatever the header claims.
-  constexpr std::int64_t kMostPixelsPerByte = std::int64_t{8} * 1032;
-  const bool knownKind = AsText(file).starts_with("\x89PNG") || AsText(file).starts_with("\xFF\xD8");
+  // The decoder makes room for whatever a header claims, so the claims are held against the file's size first.
+  constexpr std::int64_t kMostPixelsPerByte = std::int64_t{8} * 1032;  // A one-bit PNG at deflate's best ratio.
+  const bool knownKind = IsWholePng(file) || AsText(file).starts_with("\xFF\xD8");
   const auto size = static_cast<int>(std::min<std::size_t>(file.size(), std::numeric_limits<int>::max()));
 
   TextureLayout layout;

@@ -63,6 +63,12 @@ TEST(Textures, CheckTheirDataAgainstFormatAndSize) {
   EXPECT_THROW(Texture::FromPicture(AsBytes("P6 16384 16384 255 ")), FormatError);
   // A whole JPEG header that claims 16384 x 16384 grey pixels, and none of them.
   EXPECT_THROW(Texture::FromPicture(Hex("FFD8 FFC0 000B 08 4000 4000 01 011100 FFD9")), FormatError);
+  // A PNG is decoded only when it holds all that its chunks claim.
+  const Bytes png = BytesOf(example::WritePicture("rgb"));
+  EXPECT_EQ(ToBytes(Texture::FromPicture(png)->Pixels()), BytesOf("rgb\xFF"));
+  for (std::size_t size = 0; size < png.size(); ++size) {
+    EXPECT_THROW(Texture::FromPicture(ByteView(png).first(size)), FormatError) << size;
+  }
 }
 
 }  // namespace
