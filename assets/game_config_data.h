@@ -45,7 +45,7 @@ class GameConfigData {
 
   /// More than 256 numbered properties are an `OutOfRangeError`.
   GameConfigData() {
-    std::apply([this](auto... properties) { (AddProperty(properties), ...); }, T::kProperties);
+    std::apply([&](auto... properties) { (AddProperty(properties), ...); }, T::kProperties);
     if (m_propertyWrappers.size() > 256) throw OutOfRangeError("a record can have at most 256 properties");
   }
 

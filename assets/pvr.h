@@ -52,7 +52,7 @@ class PVR {
   /// One sprite per name, made when first asked for, which needs the texture; empty for an unknown name.
   Handle<Sprite> GetSprite(const std::string& picName);
   /// A name that is cached already keeps its sprite.
-  void AddSprite(const std::string& name, Handle<Sprite> spr) { Cache().try_emplace(name, std::move(spr)); }
+  void AddSprite(const std::string& name, const Handle<Sprite>& spr) { Cache().try_emplace(name, spr); }
 
   /// Drops the sprite cache, after which using it is an `InvalidOperationError`. Texture and sprites stay alive.
   void Dispose() { singleSprites.reset(); }

@@ -34,7 +34,7 @@ class DictionaryEx {
   }
 
   /// A key that is present is an `ArgumentError`.
-  void Add(const TKey& tkey, TValue tvalue) {
+  void Add(const TKey& tkey, TValue tvalue) {  // NOLINT(performance-unnecessary-value-param): it is moved.
     if (!m_table.try_emplace(Checked(tkey), std::move(tvalue)).second)
       throw ArgumentError("the key is present already");
     mList.push_back(tkey);

@@ -26,7 +26,7 @@ class MapLoad : public MapStream {
 
   int GetRemain() const { return static_cast<int>(m_nLength - m_nCurPosi); }
 
-  // Into a wider target even the signed readers fill with zeros, as existing map code expects.
+  // Into a wider target even the signed readers fill with zeros: the byte 0xFF reads as 255.
   void ReadUInt8(std::uint8_t& val) { Read<std::uint8_t>(val); }
   void ReadUInt8(std::uint32_t& val) { Read<std::uint8_t>(val); }
   void ReadInt8(std::int8_t& val) { Read<std::int8_t>(val); }

@@ -61,7 +61,7 @@ std::optional<GridPos> ChooseGoal(const GameMapInfo& map, const GridPos& end, st
   for (const TowardDelta& toward : MathHelper::GetAllTowardDelta()) {
     const std::int64_t x = end.x + range * toward.x;
     const std::int64_t y = end.y + range * toward.y;
-    const GridPos goal(static_cast<int>(x), static_cast<int>(y));
+    GridPos goal(static_cast<int>(x), static_cast<int>(y));
     if (goal.x == x && goal.y == y && map.Walkable(goal.x, goal.y, gridType)) return goal;
   }
   return std::nullopt;

@@ -29,7 +29,7 @@ class stLuaMsgPack : public Message<stLuaMsgPack> {
   /// `OutOfRangeError`, and nothing changes.
   void ParseMsg(ByteView bytes);
 
-  /// Writes the payload as it is, and only then flips its range in `data`. Peers expect the first send unscrambled.
+  /// Writes the payload as it is, and only then flips its range in `data`. So the first send goes out unscrambled.
   void GetData() override;
 };
 

@@ -13,7 +13,7 @@ int MsgProcess::nMaxBuffSize = 65536;
 QuarUnicodeEncoding& MsgProcess::enc() { return ProcessWide<QuarUnicodeEncoding, MsgProcess>(); }
 
 ByteView MsgProcess::ByteToRar(ByteView bytes, int offset, int length, int& rarOffset, int& rarLength) {
-  Bytes& payload = ProcessWide<Bytes, MsgProcess>();
+  auto& payload = ProcessWide<Bytes, MsgProcess>();
   const ByteView body = Slice(bytes, offset, length);
   payload.clear();
   AppendLittle(payload, length);

@@ -118,7 +118,7 @@ class Record : public Base {
   }
 
   void WriteFields() override {
-    ForEachField([this](auto field) { WriteField(field); });
+    ForEachField([&](auto field) { WriteField(field); });
   }
 
   std::vector<NetFieldInfo> DescribeFields() const override {

@@ -24,6 +24,7 @@ World& TheWorld() { return ProcessWide<World>(); }
 /// Visits the components that exist now. `visit` may add more, which moves the list.
 void ForEachComponent(auto visit) {
   const auto& components = TheWorld().components;
+  // NOLINTNEXTLINE(modernize-loop-convert)
   for (std::size_t i = 0, count = components.size(); i < count; ++i) visit(*components[i]);
 }
 

@@ -31,7 +31,7 @@ class Callable : public Value {
   Callable(std::nullptr_t) {}
 
   template <FunctionLike T>
-  Callable(T function) : Value(IsEmpty(function) ? Value() : Value(function)) {}
+  Callable(T function) : Value(IsEmpty(function) ? Value() : Value(std::move(function))) {}
 
  private:
   template <class T>

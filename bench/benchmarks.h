@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Each benchmark gives our time divided by its peer's. `scratch` is an empty directory on a real disk.
+namespace quar::bench {
+
+double PathSearchRatio(const std::string& scratch);
+double RecordCodecRatio(const std::string& scratch);
+double Gb2312DecodeRatio(const std::string& scratch);
+double UpdateRatio(const std::string& scratch);
+double DownloadAt30FpsRatio(const std::string& scratch);
+double LargeFrameRatio(const std::string& scratch);
+
+/// Runs the two in turn, once to warm up and then `rounds` times, and divides their median times. `prepare` runs before
+/// each run and is not timed.
+double Ratio(
+    int rounds, const std::function<void()>& ours, const std::function<void()>& peer,
+    const std::function<void()>& prepare = [] {});
+
+/// Throws unless a side really did its work.
+void Require(bool done, const char* what);
+
+}  // namespace quar::bench

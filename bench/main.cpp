@@ -1,0 +1,62 @@
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include <fmt/core.h>
+
+#include "bench/benchmarks.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+
+namespace quar::bench {
+
+double Ratio(int rounds, const std::function<void()>& ours, const std::function<void()>& peer,
+             const std::function<void()>& prepare) {
+  std::array<std::vector<double>, 2> times;
+  for (int round = 0; round <= rounds; ++round) {
+    for (std::size_t side = 0; side < 2; ++side) {
+      prepare();
+      const double start = Clock::RealTime();
+      (side == 0 ? ours : peer)();
+      if (round > 0) times[side].push_back(Clock::RealTime() - start);
+    }
+  }
+  const auto median = [](std::vector<double>& values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+  };
+  fmt::print(stderr, "  {:.1f} ms against {:.1f} ms\n", median(times[0]) * 1000, median(times[1]) * 1000);
+  return median(times[0]) / median(times[1]);
+}
+
+void Require(bool done, const char* what) {
+  if (!done) throw Error(std::string("the benchmark went wrong: ") + what);
+}
+
+}  // namespace quar::bench
+
+int main(int argc, char** argv) {
+  using namespace quar::bench;
+  try {
+    if (argc < 2) throw quar::ArgumentError("usage: quar-bench SCRATCH_DIRECTORY [name...]");
+    const std::vector<std::string> wanted(argv + 2, argv + argc);
+    for (const auto& [name, measure] : {std::pair("path_search", &PathSearchRatio),
+                                        {"record_codec", &RecordCodecRatio},
+                                        {"gb2312_decode", &Gb2312DecodeRatio},
+                                        {"update", &UpdateRatio},
+                                        {"download_at_30fps", &DownloadAt30FpsRatio},
+                                        {"large_frame", &LargeFrameRatio}}) {
+      if (!wanted.empty() && std::ranges::count(wanted, name) == 0) continue;
+      const std::filesystem::path scratch = std::filesystem::path(argv[1]) / name;
+      std::filesystem::remove_all(scratch);
+      std::filesystem::create_directories(scratch);
+      fmt::print("ratio {} {:.2f}\n", name, measure(scratch));
+      std::fflush(stdout);
+      std::filesystem::remove_all(scratch);
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quar-bench: %s\n", error.what());
+    return 1;
+  }
+}
