@@ -38,6 +38,7 @@ class GB2312 final : public Encoding {
   /// Decodes into the instance's work buffer and returns all of that buffer, of which the first `CharCount` characters
   /// count. They are valid until the next such call, so one thread at a time.
   std::span<const char16_t> GetChars(ByteView bytes, int index, int count);
+  std::span<const char16_t> GetChars(ByteView bytes) { return GetChars(bytes, 0, static_cast<int>(bytes.size())); }
   int CharCount() const { return m_charCnt; }
 
   int GetMaxByteCount(int charCount) const;

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/support.h"
 
@@ -64,6 +65,10 @@ TEST(ByteArray, GrowsInStepsUnlessFixedOrCleared) {
   }
 
   ByteArray fixed(Bytes(8));
+  fixed.SetPosition(4);
+  fixed.WriteInt(1);
+  EXPECT_EQ(fixed.length(), 12) << "inside the data, a fixed buffer takes it";
+  fixed.SetLength(8);
   fixed.SetPosition(8);
   EXPECT_THAT([&] { fixed.WriteInt(1); },
               testing::ThrowsMessage<InvalidOperationError>("This bytearray is a fixed size obj,cannot expand size"));
@@ -106,19 +111,70 @@ TEST(ByteArray, StringForms) {
 
 TEST(ByteArray, StringCountsBeyondTheData) {
   EXPECT_EQ(ByteArray(Hex("03000000 41")).ReadString(), std::u16string(u"A\0\0", 3));
-  EXPECT_EQ(ByteArray(Hex("0A000000 41414141")).ReadUTF8String(), std::nullopt);
+  EXPECT_EQ(ByteArray(Hex("00004001 4100")).ReadMsgString(), u"A" + std::u16string((10 << 20) - 1, 0)) << "20 MiB";
   EXPECT_THROW(ByteArray(Hex("03000000 41")).ReadStringWithXOR(), OutOfRangeError);
   for (const char* count : {"01004001", "FFFFFF7F", "FFFFFFFF"}) {
-    EXPECT_THROW(ByteArray(Hex(count)).ReadString(), OverflowError);
-    EXPECT_THROW(ByteArray(Hex(count)).ReadMsgString(), OverflowError);
-    EXPECT_THROW(ByteArray(Hex(count)).ReadStringWithXOR(), OverflowError);
+    const auto refused = [&] {
+      EXPECT_THROW(ByteArray(Hex(count)).ReadString(), OverflowError);
+      EXPECT_THROW(ByteArray(Hex(count)).ReadMsgString(), OverflowError);
+      EXPECT_THROW(ByteArray(Hex(count)).ReadStringWithXOR(), OverflowError);
+    };
+    EXPECT_LT(AllocationsOf(refused).bytes, 10000U) << count;
   }
+
+  ByteArray utf8(Hex("0A000000 41414141"));
+  EXPECT_EQ(utf8.ReadUTF8String(), std::nullopt);
+  EXPECT_EQ(utf8.position(), 4);
+  ByteArray written;
+  EXPECT_EQ(written.WriteUTF8String(u""), 4);
+  EXPECT_EQ(written.GetAllBytes(), Hex("00000000"));
 }
 
-// The address sanitizer is the judge here.
+TEST(ByteArray, FixedFieldsEndAtTheFirstZeroUnit) {
+  struct Case {
+    const char* storage;
+    int length;
+    bool wide;
+    int field;
+    std::u16string text;
+    int position;
+  };
+  const std::vector<Case> cases = {
+      {"00000000", 4, false, 4, u"", 4},
+      {"41004243", 4, false, 4, u"A", 4},
+      {"41424344", 4, false, 3, u"ABC", 3},
+      {"41424344", 2, false, 4, {u"AB\0\0", 4}, 2},  // No zero in the field: the data, then padding.
+      {"41424300", 2, false, 4, {u"AB\0", 3}, 4},    // The scan looks past the data; the cursor goes to the end.
+      {"41424344", 4, false, 0, u"", 0},
+      {"00000000", 4, true, 4, u"", 4},
+      {"41000000 4200", 6, true, 6, u"A", 6},
+      {"41000042", 4, true, 4, u"A\u4200", 4},  // Zero bytes at an odd offset are no terminator.
+  };
+  for (const auto& [storage, length, wide, field, text, position] : cases) {
+    ByteArray buffer;
+    buffer.LoadRawBytes(Share(Hex(storage)), length);
+    EXPECT_EQ(wide ? buffer.ReadMsgString(field) : buffer.ReadString(field), text) << storage << " " << field;
+    EXPECT_EQ(buffer.position(), position) << storage << " " << field;
+  }
+  EXPECT_THROW(ByteArray(Hex("41")).ReadString(-1), OverflowError);
+
+  ByteArray written;
+  written.WriteString(u"", 4);
+  written.WriteMsgString(u"", 4);
+  written.WriteString(u"ab", 2);
+  written.WriteMsgString(u"a", 2);
+  EXPECT_EQ(written.GetAllBytes(), Hex("00000000 00000000 6162 6100"));
+  EXPECT_THROW(written.WriteMsgString(u"ab", 3), ArgumentError);
+  EXPECT_EQ(written.length(), 12);
+  written.SetPosition(4);
+  EXPECT_EQ(written.GetAllBytes(), Hex("00000000")) << "up to the cursor, not the length";
+}
+
+// The address sanitizer is the judge here: the storage has no spare capacity that a stray access could hide in.
 TEST(ByteArray, NoSettingReachesOutsideTheStorage) {
   constexpr int kMax = std::numeric_limits<int>::max();
-  const std::array wild = {-kMax - 1, -5, -1, 0, 1, 7, 15, 16, 17, 300, kMax - 2, kMax};
+  const std::array wild = {-kMax - 1, -5, -1, 0, 1, 3, 7, 15, 16, 17, 300, kMax - 2, kMax};
+  const std::array counts = {-kMax - 1, -1, 0, 2, 12, 13, 300, 21 << 20, kMax};
   std::mt19937 random(1);
   const auto any = [&] { return wild[random() % wild.size()]; };
   const auto small = [&] { return std::min(any(), 300); };
@@ -126,19 +182,34 @@ TEST(ByteArray, NoSettingReachesOutsideTheStorage) {
       [&](ByteArray& b) { b.WriteByte(1); },
       [&](ByteArray& b) { b.WriteDouble(1); },
       [&](ByteArray& b) { b.ReadInt64(); },
+      [&](ByteArray& b) { b.ReadBool(); },
       [&](ByteArray& b) { b.ReadBytes(small()); },
       [&](ByteArray& b) { b.ReadString(small()); },
       [&](ByteArray& b) { b.ReadMsgString(small()); },
+      [&](ByteArray& b) { b.ReadString(); },
+      [&](ByteArray& b) { b.ReadMsgString(); },
+      [&](ByteArray& b) { b.ReadUTF8String(); },
+      [&](ByteArray& b) { b.ReadMapResString(); },
       [&](ByteArray& b) { b.ReadStringWithXOR(); },
       [&](ByteArray& b) { b.XOREncrypt(); },
       [&](ByteArray& b) { b.GetAllBytes(); },
+      [&](ByteArray& b) { b.Data(); },
       [&](ByteArray& b) { b[any()]; },
+      [&](ByteArray& b) { b.Claim(small()); },
+      [&](ByteArray& b) { b.ResetSize(small()); },
       [&](ByteArray& b) { b.WriteString(u"abc"); },
+      [&](ByteArray& b) { b.WriteString(u"abc", small()); },
+      [&](ByteArray& b) { b.WriteMsgString(u"abc", small()); },
+      [&](ByteArray& b) { b.WriteUTF8String(u"abc"); },
+      [&](ByteArray& b) { b.WriteBytes(Bytes(4), small()); },
       [&](ByteArray& b) { b.WriteBytes(Bytes(4), any(), small()); },
       [&](ByteArray& b) { b.WriteBytes(Bytes(4), any(), any(), small()); }};
   int refused = 0;
   for (int round = 0; round < 20000; ++round) {
-    const SharedBytes storage = Share(Hex("02000000 41414141 41414141 41414141"));
+    Bytes exact = Hex("00000000 41414141 41414141 41414141");
+    StoreLittle(exact.data(), counts[random() % counts.size()]);
+    exact.shrink_to_fit();
+    const SharedBytes storage = Share(std::move(exact));
     ByteArray buffer(storage);
     buffer.SetLength(any());
     buffer.SetPosition(any());
@@ -174,6 +245,36 @@ TEST(ByteArray, ThePoolKeepsBuffersBySizeClass) {
     EXPECT_EQ(returned[i]->bytes() != nullptr, i < 4) << i;
   }
   EXPECT_THROW(ByteArray::PutPoolBytes(returned.back()), MissingArgumentError);
+  EXPECT_THROW(ByteArray::PutPoolBytes(nullptr), MissingArgumentError);
+
+  std::vector<std::shared_ptr<ByteArray>> belowLarge(5);
+  for (auto& kept : belowLarge) kept = ByteArray::GetPoolBytes(3000000);
+  for (const auto& kept : belowLarge) ByteArray::PutPoolBytes(kept);
+  for (const auto& kept : belowLarge) EXPECT_EQ(kept->bytes()->size(), 3145728U);
+  EXPECT_EQ(ByteArray::GetPoolBytes(2621440), belowLarge.front()) << "the oldest first";
+}
+
+// Atlas readers take buffers on worker threads while the main thread returns them.
+TEST(ByteArray, ThePoolHandsEachBufferToOneThreadAtATime) {
+  std::vector<std::jthread> threads;
+  Collected<const ByteArray*> seen;
+  for (std::uint8_t id = 1; id <= 4; ++id) {
+    threads.emplace_back([&seen, id] {
+      for (int turn = 0; turn < 200; ++turn) {
+        const auto buffer = ByteArray::GetPoolBytes(1000);
+        const MutableByteView data = Slice(*buffer->bytes(), 0, buffer->maxSize());
+        std::ranges::fill(data, id);
+        std::this_thread::yield();
+        ASSERT_TRUE(std::ranges::all_of(data, [&](std::uint8_t byte) { return byte == id; }));
+        seen.Add(buffer.get());
+        ByteArray::PutPoolBytes(buffer);
+      }
+    });
+  }
+  threads.clear();
+  std::vector<const ByteArray*> buffers = seen.All();
+  std::ranges::sort(buffers);
+  EXPECT_LE(std::ranges::distance(buffers.begin(), std::ranges::unique(buffers).begin()), 4);
 }
 
 TEST(ByteArray, ScratchSpaceStreamsAndMarkers) {
@@ -187,7 +288,9 @@ TEST(ByteArray, ScratchSpaceStreamsAndMarkers) {
 
   EXPECT_TRUE(ByteArray::IsAssetBundleHeader(AsBytes("QUARBDL")) &&
               ByteArray::IsAssetBundleHeader(AsBytes("QSABHDF.")));
+  EXPECT_TRUE(ByteArray::IsDataEncrypted(AsBytes("GCODEDATA")) && ByteArray::IsAssetsAlias(AsBytes("GCODENAME+")));
   EXPECT_FALSE(ByteArray::IsMixAssetBundleHeader(AsBytes("QUARBDL")) || ByteArray::IsPackAssets(AsBytes("GCODEPAC")));
+  EXPECT_FALSE(ByteArray::IsAssetBundleHeader(AsBytes("QUARBD")) || ByteArray::IsDataEncrypted(AsBytes("GCODEPACK")));
 }
 
 }  // namespace

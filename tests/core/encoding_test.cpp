@@ -59,7 +59,16 @@ TEST(GB2312, WorkBuffersGrowInBlocksAndAreReused) {
   EXPECT_EQ(encoding.GetChars(encoded, 2, 2046).size(), 2048U);
   EXPECT_EQ(encoding.CharCount(), 599 + 848);
 
-  EXPECT_EQ(ToBytes(QuarUnicodeEncoding().GetBytes(u"ab")), Hex("6100 6200"));
+  const std::span<const char16_t> chars = encoding.GetChars(Hex("41 B0A1"));
+  EXPECT_EQ(std::u16string(chars.begin(), chars.begin() + encoding.CharCount()), u"A啊");
+  EXPECT_EQ(encoding.GetChars(Hex("41")).size(), 2048U) << "the work buffer never shrinks";
+
+  QuarUnicodeEncoding unicode;
+  const ByteView shared = unicode.GetBytes(u"ab", length);
+  EXPECT_EQ(std::pair(shared.size(), length), std::pair(std::size_t{1024}, 4));
+  EXPECT_EQ(ToBytes(shared.first(4)), Hex("6100 6200"));
+  EXPECT_EQ(unicode.GetBytes(std::u16string(513, u'x'), length).size(), 2048U);
+  EXPECT_EQ(length, 1026);
 }
 
 TEST(GB2312, ChecksRanges) {

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <numeric>
 
 #include "core/crc32.h"
 #include "core/csv_stream.h"
@@ -15,23 +16,28 @@ using Utilities = EngineTest;
 
 TEST_F(Utilities, ParseNumbersWithDefaultsOnlyForEmptyText) {
   EXPECT_EQ(U::ToInt32(u"", 7), 7);
-  EXPECT_EQ(U::ToUInt32(u"-5"), 0U);
+  EXPECT_EQ(U::ToUInt32(u"-5") + U::ToUInt32(u"") + U::ToUShort(u"-1"), 0U);
+  EXPECT_EQ(U::ToInt64(u" -12 "), -12);
   EXPECT_EQ(U::ToSingle(u"1.5", 0), 1.5F);
   EXPECT_THROW(U::ToUInt32(u"abc"), FormatError);
   EXPECT_THROW(U::ToUInt64(u"-1"), OverflowError);
   EXPECT_THROW(U::ToByte(u"256"), OverflowError);
+  EXPECT_TRUE(U::ToBoolean(u"1") && U::ToBoolean(u"TRUE"));
+  EXPECT_FALSE(U::ToBoolean(u"true") || U::ToBoolean(u"") || U::ToBoolean(u"2"));
 }
 
 TEST_F(Utilities, ReadXmlAttributes) {
   pugi::xml_document document;
-  document.load_string("<a one='1' hex='ffffffff' bits='101' empty=''/>");
+  document.load_string("<a one='1' hex='ffffffff' ff='ff' bits='101' empty=''/>");
   const pugi::xml_node node = document.first_child();
   EXPECT_EQ(U::ReadXMLStringValue(node, "absent"), std::nullopt);
   EXPECT_TRUE(U::ReadXMLBoolValue(node, "one"));
   EXPECT_EQ(U::ReadXMLIntValue(node, "empty"), 0);
   EXPECT_EQ(U::XmlNodeToInt32(node, "hex", 0, 16), -1);
   EXPECT_EQ(U::XmlNodeToUInt32(node, "bits", 0, 2), 5U);
-  EXPECT_TRUE(U::XmlNodeToBool(node, "absent", 1, 10));
+  EXPECT_TRUE(U::XmlNodeToBool(node, "absent", 1, 10) && U::XmlNodeToBool(node, "ff", 0, 16));
+  EXPECT_FALSE(U::XmlNodeToBool(node, "empty", 0, 10) || U::XmlNodeToBool(node, "hex", 1, 16));
+  EXPECT_EQ(U::XmlNodeToString(node, "absent"), u"");
   EXPECT_EQ(U::XmlNodeToFloat(node, "absent", 2), 2);
   EXPECT_THROW(U::XmlNodeToFloat(node, "empty", 2), FormatError);
 }
@@ -42,6 +48,9 @@ TEST_F(Utilities, DigestsAndHashes) {
   EXPECT_THROW(U::EncodeScriptMsg(u"hello"), InvalidOperationError);
   U::SetEncodeKey(-0x123456789, 77);
   EXPECT_EQ(U::EncodeScriptMsg(u"hello"), u"2274");
+  U::SetEncodeKey(-0x123456789, 0);
+  const Md5Digest unkeyed = U::GetPasswordMD5Hash(u"hello", Bytes(4));
+  EXPECT_EQ(U::EncodeScriptMsg(u"hello"), TextOf(std::accumulate(unkeyed.begin(), unkeyed.end(), 0)));
   EXPECT_EQ(U::GetHashCode(u""), u"371857150");
   EXPECT_EQ(U::GetHashCode(std::u16string(u"abc\0d", 5)), u"1099313834");
 }
@@ -51,16 +60,22 @@ TEST_F(Utilities, TextForms) {
       {U::ReadLongToStr(258), u"2_1_0_0_0_0_0_0"},
       {U::ReadLongToStr2(-1), u"ffffffff_ffffffff"},
       {U::ReadLongToStr2(0x1234), u"1234"},
+      {U::ReadLongToStr2(std::int64_t{1} << 32), u"0_1"},
+      {U::ReadLongToStr(0), u"0_0_0_0_0_0_0_0"},
       {U::FormatString(u"{1}{{{0}}}{2}", {1.5F, u"中", nullptr}), u"中{1.5}"},
       {U::GetStringValue(u"ab", 2), u"0"},
       {U::GetStringValue(u"ab", 1), u"b"},
       {U::GetFixedSizeString(AsBytes("abc"), 0, 9), u"abc"},
       {U::RemoveBomHead(u"\uFEFF\uFEFFa"), u"\uFEFFa"},
+      {U::NumtoTenTh(10000), u"1万"},
       {U::NumtoTenTh(10001), u"2万"},
       {U::NumtoTenTh(9999.5), u"9999.5"},
       {U::ChangeNumberToChinese(10) + U::ChangeNumberToChinese(11), u"十"},
       {U::FormatCountByTenThousand(9999, 3), u"9999"},
       {U::FormatCountByTenThousand(123456, -1), u"12万"},
+      {U::FormatCountByTenThousand(123456, 1), u"12.3万"},
+      {U::FormatCountByTenThousand(123456, 2), u"12.34万"},
+      {U::FormatCountByTenThousand(10000, 2), u"1.00万"},
       {U::FormatCountByTenThousand(10050, 9), u"1.005万"}};
   for (const auto& [actual, expected] : cases) EXPECT_EQ(ToUtf8(actual), ToUtf8(expected));
 
@@ -86,10 +101,19 @@ TEST_F(Utilities, TimeIsLocalWithTheOffsetOf1970) {
   EXPECT_LE(elapsed, (Clock::RealTime() - before) * 1000);
 }
 
+TEST_F(Utilities, DirectoriesForAFile) {
+  U::CreateNeedPathDir(Path("a/b/file.txt"));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("a/b")));
+  EXPECT_FALSE(std::filesystem::exists(Path("a/b/file.txt")));
+  U::CreateNeedPathDir(Path("a/b/file.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(Path("a/b")));
+}
+
 TEST_F(Utilities, GridDistances) {
   EXPECT_EQ(U::GetDistance(1, 1, 4, -1), 3);
   EXPECT_FALSE(U::IsInRange(std::numeric_limits<int>::min(), 0, 1, 0, 5));
-  EXPECT_TRUE(U::IsOnSameLine(0, 0, -3, 3));
+  EXPECT_TRUE(U::IsInRange(2, 2, -3, 7, 5));
+  EXPECT_TRUE(U::IsOnSameLine(0, 0, -3, 3) && U::IsOnSameLine(2, 5, 2, 9) && U::IsOnSameLine(0, 0, 3, 3));
   EXPECT_FALSE(U::IsOnSameLine(0, 0, 1, 2));
 }
 
@@ -113,7 +137,11 @@ TEST_F(Utilities, ScrambledBlobsRoundTripAndPlainOnesPassThrough) {
   EXPECT_EQ(blob, Hex("0C E460546BC26BFC1DB9FAF0FC 0D B4 66"));
   EXPECT_EQ(QuarCryptUtils::Decode(blob), Hex("00 01 FF"));
   EXPECT_EQ(QuarCryptUtils::Decode(Hex("0C 01")), Hex("0C 01"));
-  EXPECT_FALSE(QuarCryptUtils::IsEncrypted({}));
+  EXPECT_FALSE(QuarCryptUtils::IsEncrypted({}) || QuarCryptUtils::IsEncrypted(ByteView(blob).first(12)));
+  const Bytes empty = QuarCryptUtils::Encode({});
+  EXPECT_EQ(empty.size(), 13U);
+  EXPECT_TRUE(QuarCryptUtils::IsEncrypted(empty));
+  EXPECT_THAT(QuarCryptUtils::Decode(empty), IsEmpty());
 
   std::u16string text;
   for (char16_t unit = 1; unit < 200; ++unit) {
@@ -143,9 +171,10 @@ TEST_F(Utilities, CsvQuoting) {
       {uR"("a,b",c,)", {u"a,b", u"c", u""}},
       {uR"("say""hi""")", {uR"(say"hi")"}},
       {uR"("","""",",")", {uR"("")", uR"(")", u","}},
-      {uR"(a,"b,c)", {u"a"}}};
+      {uR"(a,"b,c)", {u"a"}},
+      {uR"("a,b,c)", {}}};
   for (const auto& [line, cells] : cases) EXPECT_EQ(CsvStream::ToArry(line), cells) << ToUtf8(line);
-  EXPECT_THAT(Log(), ElementsAre("e CSV数据格式有问题"));
+  EXPECT_THAT(Log(), ElementsAre("e CSV数据格式有问题", "e CSV数据格式有问题"));
 }
 
 }  // namespace
