@@ -35,6 +35,7 @@ class StringHelper {
     return ((merger + first) + ... + rest).ToString();
   }
 
+  /// An empty `oldValue` is an `ArgumentError`.
   static Text ReplaceValue(const Value& oArg1, TextView oldValue, TextView newValue);
   /// Replaces `length` characters at `index`. An index at or past the end changes nothing.
   static Text ReplaceIndexValue(const Value& oArg1, int index, const Value& value, int length);
@@ -80,6 +81,8 @@ class StringHelper {
   static int ReadInt(TextView strContent, int offset);
   static float ReadFloat(TextView strContent, int offset);
   static float ReadFloat(TextView strContent, int iStart, int iCount);
+  /// A plain `char` separator would pick the count form above; fields are read with `u','`.
+  static float ReadFloat(TextView strContent, int index, char chSplit) = delete;
 
   // Copies of a span. Below 1024 characters byte-order marks are dropped and only the second turns a backslash and "n"
   // into a line feed; from 1024 on, both do that and keep the marks. Existing game texts rely on either.

@@ -1,3 +1,4 @@
+#include <array>
 #include <chrono>
 
 #include <fmt/core.h>
@@ -71,16 +72,27 @@ bool IsDate(TextView text) {
          (std::chrono::year(parts[0]) / parts[1] / parts[2]).ok();
 }
 
+/// The texts of 0 to 100 and of the clock fields 00 to 99, made once: user interfaces ask for them every frame.
+template <std::size_t kCount, int kDigits>
+const Text& Cached(int number) {
+  static const std::array<Text, kCount> texts = [] {
+    std::array<Text, kCount> made;
+    for (std::size_t n = 0; n < kCount; ++n) made[n] = ToUtf16(fmt::format("{:0{}}", n, kDigits));
+    return made;
+  }();
+  return texts[static_cast<std::size_t>(number)];
+}
+
 float Channel(std::uint32_t bits, int shift) { return static_cast<float>((bits >> shift) & 0xFF) / 255; }
 
 }  // namespace
 
 Text StringHelper::GetIntString(int iNum, TextView strFormat) {
-  return ToUtf16(FormatNumber(iNum, iNum >= 0 && iNum <= 100 ? "D" : ToUtf8(strFormat)));
+  return iNum >= 0 && iNum <= 100 ? Cached<101, 1>(iNum) : ToUtf16(FormatNumber(iNum, ToUtf8(strFormat)));
 }
 
 Text StringHelper::GetIntTime(int iNum, TextView strFormat) {
-  return ToUtf16(FormatNumber(iNum, iNum >= 0 && iNum <= 99 ? "D2" : ToUtf8(strFormat)));
+  return iNum >= 0 && iNum <= 99 ? Cached<100, 2>(iNum) : ToUtf16(FormatNumber(iNum, ToUtf8(strFormat)));
 }
 
 Text StringHelper::To0xFormat(int num) { return ToUtf16("0x" + FormatNumber(num, "X8")); }

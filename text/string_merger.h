@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,11 +45,14 @@ class StringMerger : public RecycleObject {
   void FloatToChars(float dValue, int nFractions);
   void DoubleToChars(double dValue, int nFractions);
 
-  /// Reals get four decimals; anything that is neither a number nor game text is appended as `TextOf` gives it.
+  /// Reals get four decimals, and an empty `std::optional` (a variant's missing text, say) adds nothing. Anything that
+  /// is neither a number nor game text is appended as `TextOf` gives it.
   template <class T>
   StringMerger& operator+(const T& value) {
     if constexpr (std::is_same_v<T, Value>) {
       PushObject(value);
+    } else if constexpr (requires { requires std::is_same_v<T, std::optional<typename T::value_type>>; }) {
+      if (value) *this + *value;
     } else if constexpr (std::is_same_v<T, bool>) {
       BoolToChars(value);
     } else if constexpr (std::is_same_v<T, float>) {

@@ -18,6 +18,7 @@ void ExpectTexts(const std::vector<std::pair<std::u16string, std::string>>& case
 TEST_F(Strings, JoinAndReplace) {
   ExpectTexts({{S::Combine(u"a", nullptr, 5, 1.5F, true, "中", u'c', Value(0.00004)), "a51.5true中c0"},
                {S::Combine(std::u16string(2047, u'x'), 123), std::string(2047, 'x') + "1"},
+               {S::Combine(std::optional<std::u16string>(), u'|', std::optional<std::u16string>(u"b")), "|b"},
                {S::ReplaceValue(1212, u"2", u"中"), "1中1中"},
                {S::ReplaceIndexValue(u"abcd", 1, 77, 2), "a77d"},
                {S::ReplaceIndexValue(u"abcd", 4, 77, 2), "abcd"},
@@ -89,10 +90,13 @@ TEST_F(Strings, PositionsOutsideTheTextAreRangeErrors) {
   std::u16string text;
   const std::vector<std::function<void()>> calls = {
       [] { S::ReadInt(u"12", -1); },
+      [] { S::ReadFloat(u"12", -1); },
       [] { S::ReadFloat(u"12", 1, 2); },
       [&] { S::ReadString(u"12", text, 0, 2); },
+      [&] { S::ReadStringNoBreak(u"12", text, -1, 0); },
       [] { S::SeekSymbol(u"12", 0, std::numeric_limits<int>::max(), u'x'); },
       [] { S::SeekSymbol2(u"12", -1, 1, u'x', u'y'); },
+      [] { S::SeekNotSymbols(u"12", 1, 2, u"x"); },
       [] { S::RSeekNotSymbols(u"12", 2, 0, u"x"); },
       [] { S::IndexOf2(u"12", 3, u'x', u'y'); },
       [] { S::GetHashCode(u"12", 0, 2); },
@@ -117,6 +121,9 @@ TEST_F(Strings, MatchingFindsExactlyWhatAFoldedSearchFinds) {
     const auto [keyword, foldedKeyword] = make(6);
     ASSERT_EQ(S::MpMatchStr(source, keyword), foldedSource.find(foldedKeyword) != std::u16string::npos);
   }
+  EXPECT_TRUE(S::MpMatchStr(u"aaab", u"aAb"));
+  EXPECT_TRUE(S::MpMatchStr(u"Assets\\UI\\Main", u"ui/main"));
+  EXPECT_FALSE(S::MpMatchStr(u"abc", u"abd") || S::MpMatchStr(u"ab", u"abc"));
   EXPECT_FALSE(S::MpMatchStr(u"abc", u""));
   EXPECT_THAT(Log(), ElementsAre(StartsWith("E    abc    .")));
 }
@@ -131,7 +138,9 @@ TEST_F(Strings, HashesAndCharacterTests) {
 }
 
 TEST_F(Strings, NumberFormats) {
-  ExpectTexts({{S::GetIntString(100, u"bad"), "100"},
+  ExpectTexts({{S::GetIntString(0, u"bad"), "0"},
+               {S::GetIntString(100, u"bad"), "100"},
+               {S::GetIntTime(0, u"bad"), "00"},
                {S::GetIntTime(5, u"bad"), "05"},
                {S::GetIntTime(100, u""), "100"},
                {S::GetIntString(-7, u"D3"), "-007"},

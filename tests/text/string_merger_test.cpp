@@ -56,6 +56,9 @@ TEST(RecycleHelper, KeepsOneMoreThanItsLimitInOrderAndEachOnlyOnce) {
   EXPECT_FALSE(objects[3]->Destroyed);
 
   pool.SetMaxSize(0);
+  const auto late = std::make_shared<RecycleObject>();
+  pool.CollectVar(late);
+  EXPECT_FALSE(late->Destroyed);
   std::vector<std::shared_ptr<RecycleObject>> taken;
   for (std::shared_ptr<RecycleObject> object; pool.AllocateVar(object);) taken.push_back(object);
   EXPECT_THAT(taken, ElementsAre(objects[0], objects[1], objects[2]));
@@ -74,6 +77,9 @@ TEST_F(StreamFiles, ReplaceTheOldFileAndRefuseWritesAfterClose) {
   EXPECT_EQ(ReadText(Path("dump")), "中\n\n");
   EXPECT_THROW(file.WriteLine(u"late"), InvalidOperationError);
   EXPECT_THROW(StreamFile(Path("missing/dump")), IoError);
+
+  StreamFile(Path("dump")).Close();
+  EXPECT_EQ(ReadText(Path("dump")), "");
 }
 
 }  // namespace

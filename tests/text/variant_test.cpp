@@ -190,6 +190,11 @@ TEST_F(Variants, StoresCopyByValue) {
 }
 
 TEST_F(Variants, UniqueIdentifiers) {
+  std::uint32_t ident = 0;
+  std::uint32_t serial = 0;
+  UniqueID::ToUInt(UniqueID::ToULong(1, 2), ident, serial);
+  EXPECT_EQ(UniqueID::ToULong(1, 2), 4294967298U);
+  EXPECT_EQ(std::pair(ident, serial), std::pair(1U, 2U));
   EXPECT_EQ(UniqueID::ToString(UniqueID::FromString(u"4294967295-2")), u"4294967295-2");
   for (const auto* text : {u"12", u"-5", u"1-2-3", u"4294967296-0"}) EXPECT_EQ(UniqueID::FromString(text), 0U);
   EXPECT_THAT(Log(), SizeIs(3));
