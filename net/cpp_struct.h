@@ -56,9 +56,12 @@ class CppStruct {
   virtual void InitStructInfo() { SetMembers(DescribeFields()); }
 
  protected:
+  /// Integers, bool and text, for game code that sorts fields. Floating point is not among them, although it has a wire
+  /// form, and `std::int8_t` is, although it has none.
   template <class T>
   static constexpr bool IsBaseType() {
-    return (std::is_integral_v<T> && !OneOf<T, char, char16_t>) || std::is_same_v<T, std::u16string>;
+    return (std::is_integral_v<T> && !OneOf<T, char, char8_t, char16_t, char32_t, wchar_t>) ||
+           std::is_same_v<T, std::u16string>;
   }
 
   virtual void ReadFields(ByteView /*data*/, int& /*offset*/) {}

@@ -46,7 +46,11 @@ std::optional<Address> ParseAddress(const std::string& host, int port) {
     if (host.empty()) throw ArgumentError("the host is empty");
     std::error_code notNumeric;
     asio::ip::address address = asio::ip::make_address(host, notNumeric);
-    if (asio::io_context io; notNumeric) address = tcp::resolver(io).resolve(host, "").begin()->endpoint().address();
+    if (asio::io_context io; notNumeric) {
+      const auto found = tcp::resolver(io).resolve(host, "");
+      if (found.empty()) throw IoError("no address for " + host);
+      address = found.begin()->endpoint().address();
+    }
     return Address{host, port, {address, static_cast<std::uint16_t>(port)}};
   } catch (const std::exception&) {
     Log(kError, "ParseAddress error{}", CurrentError().Text());

@@ -149,9 +149,21 @@ TEST_F(Frames, TheLargestFrameIsInMemoryOnlyOnce) {
   EXPECT_EQ(buffer.GetBuf(), Hex("0200"));
 }
 
+TEST_F(Frames, WhatIsLeftMovesToTheFrontOfTheSameStorage) {
+  LoopBuff buffer(16);
+  buffer.Put(Hex("02000000 0000 3412  0A0B0C0D"));
+  std::deque<Bytes> bodies;
+  ASSERT_TRUE(buffer.GetProcPacket(bodies));
+  const Bytes more(10, 0xEE);
+  EXPECT_EQ(AllocationsOf([&] { buffer.Put(more); }).count, 0U);
+  EXPECT_EQ(buffer.GetBuf(), Hex("0A0B0C0D EEEEEEEEEEEEEEEEEEEE"));
+}
+
 TEST_F(Frames, TextsAndSmallConversions) {
   EXPECT_EQ(MsgProcess::BytesToString(Hex("EE 4100 0042 0000 4300"), 1, 48), u"A\u4200");
   EXPECT_THROW(MsgProcess::BytesToString(Hex("4100 4200"), 0, 48), OutOfRangeError);
+  EXPECT_EQ(MsgProcess::Merge(0x12, 0x34), 0x1234);
+  EXPECT_EQ(MsgProcess::LowUint(-1), 4294967295U);
   EXPECT_EQ(MsgProcess::HiUint(0x100000002), 1U);
   EXPECT_THROW(MsgProcess::HiUint(-1), OverflowError);
   EXPECT_EQ(MD5PWD::getMd5Hash(u"a"), u"4144e195f46de78a3623da7364d04f11");

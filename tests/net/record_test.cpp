@@ -81,6 +81,9 @@ TEST_F(Records, GoOnTheWireFieldByField) {
   EXPECT_EQ(offset, std::ssize(kEverything));
   EXPECT_EQ(read.name, u"AB");
   EXPECT_EQ(Written(read), kEverything);
+  Bytes two = kEverything;
+  two[3] = 2;
+  EXPECT_FALSE(Everything::From(two).yes);
   EXPECT_THAT(read.members(), SizeIs(14));
   EXPECT_TRUE(read.members()[8].length == 4 && read.members()[9].IsArray &&
               read.members()[11].name == "quar::stVector3");
@@ -142,6 +145,11 @@ TEST_F(Records, CountedArraysOfNumbers) {
   bytes.pushbackRange(Bytes(252), 0, 999);
   EXPECT_THROW(bytes.pushback(0), OverflowError);
   EXPECT_EQ(bytes.GetCount(), 255);
+
+  ZeroArrayStruct<float> floats;
+  floats.SetData(Hex("02000000 0000C03F 000080BF"));
+  EXPECT_THAT(floats.items, ElementsAre(1.5F, -1.0F));
+  EXPECT_EQ(Written(floats), Hex("02000000 0000C03F 000080BF"));
 
   ZeroArrayStruct<std::int64_t> unsent;
   unsent.SetData(Hex("02000000"));
@@ -205,6 +213,12 @@ TEST_F(Records, APooledVectorAnswersFromTheMessageItLastRead) {
   EXPECT_EQ(vector->Value(), Vector2(3, 0));
   EXPECT_NE(pool.GetPooledObject<stVector2>(), vector);
 
+  struct Special : Item {};
+  const auto special = std::make_shared<Special>();
+  pool.PushNetMsg2Pool(special);
+  EXPECT_NE(pool.GetPooledObject<Item>(), pool.GetPooledObject<Item>());
+  EXPECT_EQ(pool.GetPooledObject<Special>(), special);
+
   struct Private : Record<Private>, ICannotPool {};
   pool.PushNetMsg2Pool(std::make_shared<Private>());
   EXPECT_FALSE(pool.GetPooledObject<Private>());
@@ -216,6 +230,8 @@ TEST_F(Records, FlagPositionsOutsideTheSet) {
   small.setValue(-1, true);
   small.setValue(16, true);
   EXPECT_EQ(small.flag, 0);
+  small.setValueAll(true);
+  EXPECT_EQ(small.flag, 0xFFFF);
   BoolFlagULong large;
   large.setValueAll(true);
   large.setValue(-1, false);
