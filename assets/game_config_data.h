@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 #include "assets/config_file.h"
@@ -95,7 +96,11 @@ class GameConfigData {
  private:
   using PropertyReader = std::function<void(T&, ConfigFile&)>;
 
-  void AddProperty(auto /*skipped*/) {}
+  /// Any other member takes no number. A static one is refused: a table fills each record's own properties.
+  template <class Skipped>
+  void AddProperty(Skipped /*skipped*/) {
+    static_assert(!std::is_pointer_v<Skipped>, "a static member cannot be a property of a record");
+  }
 
   template <OneOf<std::u16string, bool, std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
                   std::uint32_t, float, double>

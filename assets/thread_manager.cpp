@@ -141,8 +141,8 @@ void ThreadManager::ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt) {
     pvr->LoadFromBytes(buffer, buffer->maxSize(), 0, false);
     PVRLoadedDelegate(pvr, evt, name);
   } else {
-    Console::Error("badpvr:" + name);
     const std::scoped_lock lock(m_lockObj);
+    Console::Error("badpvr:" + name);
     m_badPvrs[name] = true;
   }
 }

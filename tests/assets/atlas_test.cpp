@@ -23,8 +23,9 @@ TEST(Atlases, ReadAFileWrittenByHand) {
   PVR atlas;
   atlas.LoadFromBytes(file, static_cast<int>(file.size()) - 2, 2);
   const Texture& texture = *atlas.pvrTexture;
-  EXPECT_EQ(std::tuple(texture.Layout().width, texture.Layout().height, static_cast<int>(texture.Layout().format)),
-            std::tuple(2, 1, 46));
+  EXPECT_EQ(std::tuple(texture.Layout().width, texture.Layout().height, static_cast<int>(texture.Layout().format),
+                       texture.Layout().mipChain, texture.Layout().linear),
+            std::tuple(2, 1, 46, true, true));
   EXPECT_EQ(ToBytes(texture.Pixels()), Hex("0102030405060708 1112131415161718"));
   EXPECT_TRUE(texture.filter == Texture::Filter::Point && texture.wrap == Texture::Wrap::Clamp);
 
@@ -41,6 +42,18 @@ TEST(Atlases, ReadAFileWrittenByHand) {
   EXPECT_THROW(atlas.GetSprite("i"), InvalidOperationError);
 }
 
+TEST(Atlases, PixelFormatsMapToThePlatformsCodes) {
+  const std::vector<std::pair<std::uint64_t, int>> formats = {
+      {0, 30},  {1, 31},  {2, 32},  {3, 33},  {6, 34},  {7, 10},  {11, 12}, {22, 45},
+      {23, 47}, {24, 46}, {27, 48}, {31, 50}, {34, 51}, {38, 52}, {40, 53}, {4, 1},
+      {5, 1},   {8, 1},   {9, 1},   {10, 1},  {25, 1},  {26, 1},  {41, 1},  {0x0808080861626772, 1}};
+  for (const auto& [pixelFormat, code] : formats) {
+    PVRHeader header;
+    header.PixelFormat = pixelFormat;
+    EXPECT_EQ(static_cast<int>(header.textureFormat()), code) << pixelFormat;
+  }
+}
+
 TEST(Atlases, TableVersions) {
   const std::vector<example::AtlasSprite> sprites = {{"a", {12.9F, -3.7F, 1, 1}}, {"b", {}}};
   EXPECT_EQ(Parsed(WriteAtlas(4, sprites, 1.5F)).GetSpriteInfo("a")->Area(), (Rect{12, -3, 1, 1}));
@@ -52,6 +65,11 @@ TEST(Atlases, TableVersions) {
     EXPECT_FALSE(atlas.pvrTexture || atlas.GetSprite("a") || atlas.GetSpriteInfo("a"));
     EXPECT_EQ(ByteArray::GetPoolBytes(1), buffer);
   }
+
+  Bytes noMetadata = WriteAtlas(4, sprites);
+  StoreLittle(&noMetadata[48], 0U);
+  PVR bare = Parsed(noMetadata);
+  EXPECT_FALSE(bare.pvrTexture || bare.GetSprite("a") || bare.GetSpriteInfo("a"));
 }
 
 TEST(Atlases, PixelsGoStraightFromThePooledBufferToTheTexture) {
@@ -60,7 +78,8 @@ TEST(Atlases, PixelsGoStraightFromThePooledBufferToTheTexture) {
   EXPECT_LT(AllocationsOf([&] { atlas.LoadFromBytes(buffer, buffer->maxSize(), 0, false); }).bytes, 1024U);
   EXPECT_FALSE(atlas.GetSpriteInfo("a")->texture);
   EXPECT_LT(AllocationsOf([&] { atlas.CreateTexture(); }).bytes, 512U * 512 + 1024);
-  EXPECT_EQ(atlas.GetSpriteInfo("a")->texture->filter, Texture::Filter::Bilinear);
+  const Texture& texture = *atlas.GetSpriteInfo("a")->texture;
+  EXPECT_TRUE(texture.filter == Texture::Filter::Bilinear && !texture.Layout().mipChain);
 }
 
 TEST(Atlases, CheckEveryCountAgainstTheirOwnBytes) {
@@ -120,11 +139,20 @@ TEST_F(SpriteMeshes, GiveEachTextureASlotAndAChannel) {
 }
 
 TEST_F(SpriteMeshes, HaveLimitsAndRecoverFromThem) {
+  for (int i = 0; i < 8; ++i) builder.PushSprite({NewSprite()});
+  builder.FillMesh(mesh, material);
+  EXPECT_TRUE(material.GetTexture("_EighthTex"));
+
   for (int i = 0; i < 9; ++i) builder.PushSprite({NewSprite()});
   EXPECT_THAT([&] { builder.FillMesh(mesh, material); }, testing::ThrowsMessage<Error>("超出图集个数上限"));
+  EXPECT_EQ(std::tuple(builder.texIndex, builder.currentVertCount()), std::tuple(8, 0));
   const auto last = builder.sprites.back();
   builder.Clear(true);
   EXPECT_EQ(DrawSpriteInfo::GetDrawSpriteInfo(nullptr, 0, 0), last);
+
+  builder.PushSpriteInfo(DrawSpriteInfo::GetDrawSpriteInfo(0, 0, nullptr));
+  EXPECT_THROW(builder.FillMesh(mesh, material), MissingArgumentError);
+  builder.Clear(true);
 
   builder.PushSprite(std::vector(16250, NewSprite()));
   EXPECT_THROW(builder.FillMesh(mesh, material), ArgumentError);

@@ -62,11 +62,24 @@ TEST_F(Tables, AnUnreadablePropertyEndsItsRecord) {
 
 TEST_F(Tables, ALazyLoadParsesOnlyWhatIsAskedFor) {
   EXPECT_FALSE(table.GetAllData(false));
-  Load({{7, {7U, u"first"}}, {7, {7U, u"second"}}, {5, {12U}}, {8, {8U}}, {9, {0U}}}, false);
+  Load({}, false);
+  EXPECT_THAT(*table.GetAllData(true), IsEmpty());
+
+  const SharedBytes file =
+      Share(example::WriteConfigTable({{7, {7U, u"first"}}, {7, {7U, u"second"}}, {5, {12U}}, {8, {8U}}, {9, {0U}}}));
+  table.SetRawData(file, false, "items");
   EXPECT_EQ(table.TotalCount(), 0);
   EXPECT_EQ(table.GetData(7)->name, u"first");
   EXPECT_EQ(table.GetData(7), table.GetData(7));
   EXPECT_EQ(table.TotalCount(), 1);
+  // Parsing unscrambles a record's strings in the file itself.
+  const auto stillScrambled = [&](std::string_view text) {
+    Bytes scrambled = BytesOf(text);
+    XorBytes(scrambled, ByteArray::XORKey);
+    return AsText(*file).find(AsText(scrambled)) != std::string_view::npos;
+  };
+  EXPECT_FALSE(stillScrambled("first"));
+  EXPECT_TRUE(stillScrambled("second")) << "the later entry of id 7 was parsed";
 
   EXPECT_FALSE(table.GetData(12) || table.GetData(5));
   EXPECT_TRUE(table.GetData(12));

@@ -1,5 +1,7 @@
 #include "assets/file_stream_manager.h"
 
+#include <thread>
+
 #include <fmt/core.h>
 
 #include "assets/zip_pack.h"
@@ -88,6 +90,9 @@ TEST_F(FileThread, ReadsAPackWrittenByHandFromAStream) {
   request->callback = nullptr;
   EXPECT_EQ(Delivered(request), "100=hi 1/1;");
 
+  Bytes tiny = {1, 2, 3};
+  ZipPack::ToggleScramble(tiny);
+  EXPECT_EQ(tiny, Hex("A5 A6 A4")) << "all three combined with the key, then bytes 0 and 1 exchanged";
   Bytes large(1025);
   large[128] = 1;
   ZipPack::ToggleScramble(large);
@@ -125,6 +130,35 @@ TEST_F(FileThread, ResultsSurviveAThrowingHandler) {
   EXPECT_THROW(manager.ProcessMsg(), IoError);
   manager.ProcessMsg();
   EXPECT_EQ(delivered, "d/xa.bin=1 1/2;a.bin= 2/2;done;");
+}
+
+TEST_F(FileThread, TakesRequestsFromSeveralThreads) {
+  const Request pack = PackRequest(WriteZipPack(files));
+  Collected<Request> requests;
+  {
+    std::vector<std::jthread> requesters;
+    for (int thread = 0; thread < 4; ++thread) {
+      requesters.emplace_back([&, thread] {
+        for (int i = 0; i < 5; ++i) {
+          auto request = std::make_shared<AsyncFileOperate>();
+          request->IsRead = false;
+          request->LoadPath = Path(fmt::format("d/{}/", thread));
+          request->resName = std::to_string(i);
+          request->bytes = BytesOf(fmt::format("{}.{}", thread, i));
+          manager.AddFileOperate(request);
+          requests.Add(request);
+        }
+        if (thread == 0) manager.AddFileOperate(pack);
+      });
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    manager.ProcessMsg();
+    return std::ranges::all_of(requests.All(), [](const Request& request) { return request->finished.load(); }) &&
+           delivered.ends_with("done;");
+  }));
+  EXPECT_THAT(FilesUnder(Path("d")), SizeIs(20));
+  EXPECT_EQ(ReadText(Path("d/3/4")), "3.4");
 }
 
 TEST_F(FileThread, StoppingEndsThePauseAndLeavesTheQueue) {

@@ -1,5 +1,6 @@
 #include "assets/load_records.h"
 
+#include "assets/asset_bundle_encrypt.h"
 #include "assets/cached_asset_bundle_info.h"
 #include "example/formats/bundle_writer.h"
 #include "tests/support/support.h"
@@ -57,6 +58,12 @@ TEST_F(LoadRecords, ASimulatedBundlePrefersSceneObjectsForPrefabs) {
   const SimulateAssetBundle single(font);
   EXPECT_FALSE(single.LoadAsset("hero") || single.LoadAllAssets());
   EXPECT_THAT(single.LoadAllAssets<Font>(), IsEmpty());
+}
+
+TEST(LoadConstants, FlagsCombineAndBundleDataStartsAtItsOffset) {
+  EXPECT_EQ(static_cast<int>(LoadOptions::Sync | LoadOptions::LocalPath), 10);
+  // Every published bundle file has this many bytes of filler in front.
+  EXPECT_EQ(AssetBundleEncrypt::GetDecryptOffset(), 11);
 }
 
 }  // namespace

@@ -91,12 +91,40 @@ TEST_F(Threads, FailedAtlasReadsAreReleasedAndBadEntriesRefused) {
     Settle();
   }
   manager.AddThreadEvent(std::make_shared<ThreadEvent>());
+  WriteFile(Path("ui.zip"), WriteZip({{"good", atlas}, {"empty", atlas}}));
+  Load("ui", "empty");
   Load("ui", "good");
   Settle();
-  EXPECT_EQ(heard.Size(), 3U);
+  EXPECT_EQ(heard.Size(), 3U) << "an entry once refused stays refused";
   EXPECT_THAT(Log(),
               ElementsAre("E badpvr:ui/empty", StartsWith("E   at "), HasSubstr("outside a size of 80"), testing::_,
                           HasSubstr("cannot open the zip"), testing::_, HasSubstr("not a LoadPVRThreadEvent")));
+}
+
+TEST_F(Threads, WorkersDropWhatIsNotTheirs) {
+  const auto heavy = std::make_shared<HeavyFuncThreadEvent>();
+  heavy->action = [this] { heard.Add("heavy"); };
+  const auto notAPack = std::make_shared<ThreadEvent>();
+  notAPack->type = ThreadEventType::ExtractPak;
+  manager.AddThreadEvent(heavy);
+  manager.AddThreadEvent(notAPack);
+  Unpack(WriteAssetPack({{"a", {}}}));
+  manager.Init(1);
+  ASSERT_TRUE(heard.WaitFor(1));
+  EXPECT_THAT(heard.All(), ElementsAre("ok"));
+  EXPECT_EQ(CountLogged("not a ExtractThreadEvent"), 1);
+}
+
+TEST_F(Threads, HandedBackItemsFinishOnTheMainThreadInOrder) {
+  std::jthread([&] {
+    for (const std::string name : {"a", "", "b"}) {
+      const auto evt = std::make_shared<ThreadEvent>();
+      if (!name.empty()) evt->doneCb = [this, name](ThreadEvent&) { heard.Add(name); };
+      manager.OnThreadEventDone(evt);
+    }
+  }).join();
+  manager.ProcessMsg();
+  EXPECT_THAT(heard.All(), ElementsAre("a", "b"));
 }
 
 TEST_F(Threads, UnpackingReportsProgressAndReplacesFiles) {
