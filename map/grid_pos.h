@@ -35,13 +35,16 @@ struct GridPos {
   float GetGCost() const { return gCost; }
   float GetHCost() const { return hCost; }
   float GetFCost() const { return fCost; }
+  // An equal cost changes nothing, not even a sum that no longer matches.
   void SetGCost(float cost) {
-    if (cost != gCost) fCost = hCost + cost;
+    if (cost == gCost) return;
     gCost = cost;
+    fCost = hCost + cost;
   }
   void SetHCost(float cost) {
-    if (cost != hCost) fCost = gCost + cost;
+    if (cost == hCost) return;
     hCost = cost;
+    fCost = gCost + cost;
   }
   bool IsNearestNode(const GridPos& node) const { return fCost < node.fCost && hCost < node.hCost; }
 

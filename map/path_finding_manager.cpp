@@ -9,8 +9,12 @@ namespace quar {
 /// Whoever gets the table first builds it, so nobody sees it before an `Init` that was asked for earlier.
 std::unique_lock<std::mutex> PathFindingManager::LockSearch() {
   std::unique_lock lock(m_searchLock);
-  while (const auto init = m_pendingInits.TryPop()) m_search.Init(init->first, init->second.get());
+  BuildPendingTables();
   return lock;
+}
+
+void PathFindingManager::BuildPendingTables() {
+  while (const auto init = m_pendingInits.TryPop()) m_search.Init(init->first, init->second.get());
 }
 
 void PathFindingManager::Init(int num, bool useThread) {
@@ -19,9 +23,12 @@ void PathFindingManager::Init(int num, bool useThread) {
     LockSearch();
     return;
   }
+  // The turn never waits for a running search, so that the next `Init` can replace this worker at once.
   m_initThread.emplace([this](const std::stop_token&) {
-    LockSearch();
-    return std::chrono::hours(24);
+    const std::unique_lock lock(m_searchLock, std::try_to_lock);
+    if (!lock) return m_pause;
+    BuildPendingTables();
+    return std::chrono::milliseconds(std::chrono::hours(24));
   });
 }
 
@@ -51,17 +58,21 @@ void PathFindingManager::CallBack_PathFindThread(const std::stop_token& stop) {
   m_IsPathFinding = true;
   lock.unlock();
 
-  std::vector<GridRef> path;
-  try {
-    const auto searching = LockSearch();
-    path = m_search.NewFindPath(PathUtility::CurMapGridInfo().get(), request->start, request->end, request->rang,
-                                gridType, stop);
-  } catch (...) {
-    GameLog::LogError(CurrentError().Text());
-  }
-
+  std::vector<GridRef> path = CheckPathValid(*request, gridType, stop);
   lock.lock();
   if (std::exchange(m_IsPathFinding, false)) m_finished = std::move(path);
+}
+
+std::vector<GridRef> PathFindingManager::CheckPathValid(const Request& request, std::uint8_t gridType,
+                                                        const std::stop_token& stop) {
+  try {
+    const auto searching = LockSearch();
+    return m_search.NewFindPath(PathUtility::CurMapGridInfo().get(), request.start, request.end, request.rang, gridType,
+                                stop);
+  } catch (...) {
+    GameLog::LogError(CurrentError().Text());
+    return {};
+  }
 }
 
 void PathFindingManager::StopPathFind() {

@@ -58,7 +58,11 @@ class PathFindingManager : public Singleton<PathFindingManager> {
   };
 
   std::unique_lock<std::mutex> LockSearch();
+  /// Call it holding `m_searchLock`.
+  void BuildPendingTables();
   void CallBack_PathFindThread(const std::stop_token& stop);
+  /// The path for one request; empty when there is none, and when the search fails, which it logs.
+  std::vector<GridRef> CheckPathValid(const Request& request, std::uint8_t gridType, const std::stop_token& stop);
 
   const std::chrono::milliseconds m_pause;
   Action PathFindFinishCallBack;

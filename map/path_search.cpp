@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/game_log.h"
+#include "core/quar_utility.h"
 #include "map/binary_heap_helper.h"
 #include "map/math_helper.h"
 
@@ -29,22 +30,26 @@ float CalcNodeExtraCost(const GridPos* before, const GridPos& next, const GridPo
   return next.x == goal.x || next.y == goal.y ? 1 : 2;
 }
 
+/// The sign of `b`'s cost minus `a`'s, so that the heap's greatest key is the cheapest cell. Two comparisons give it
+/// exactly, and the heap's test for a positive answer becomes one.
+int ComparerFunc(const GridPos& a, const GridPos& b) { return a.fCost < b.fCost ? 1 : b.fCost < a.fCost ? -1 : 0; }
+
 /// The open cells, cheapest first by the costs that they have now. It moves keys exactly as a `BinaryHeap` does.
 class OpenList {
  public:
   explicit OpenList(GridPos** slots) : m_at{slots} {}
 
   bool IsEmpty() const { return m_count == 0; }
-  void Push(GridPos* cell) { BinaryHeapHelper::SiftUp(m_at, ++m_count, cell, kCheaper); }
+  void Push(GridPos* cell) { BinaryHeapHelper::SiftUp(m_at, ++m_count, cell, kAbove); }
 
   GridPos& Pop() {
     GridPos* const cheapest = std::exchange(m_at(1), m_at(m_count--));
-    BinaryHeapHelper::MaxHeapify(m_at, 1, m_count, kCheaper);
+    BinaryHeapHelper::MaxHeapify(m_at, 1, m_count, kAbove);
     return *cheapest;
   }
 
  private:
-  static constexpr auto kCheaper = [](const GridPos* a, const GridPos* b) { return a->fCost < b->fCost; };
+  static constexpr auto kAbove = [](const GridPos* a, const GridPos* b) { return ComparerFunc(*a, *b) > 0; };
 
   struct Slots {
     GridPos*& operator()(int position) const { return slots[position]; }
@@ -99,7 +104,7 @@ GridRef PathSearch::GetGrid(int index) const {
 std::vector<GridRef> PathSearch::NewFindPath(const GameMapInfo* map, const GridRef& start, const GridPos& end, int rang,
                                              std::uint8_t gridType, const std::stop_token& stop) {
   if (!start) throw MissingArgumentError("start");
-  if (rang > 0 && start->Distance(end) <= rang) return {start};
+  if (rang > 0 && QuarUtility::IsInRange(start->x, start->y, end.x, end.y, rang)) return {start};
 
   std::vector<GridRef> path;
   if (map == nullptr) {

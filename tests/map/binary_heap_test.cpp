@@ -62,8 +62,13 @@ TEST(BinaryHeaps, CopyUniteAndNoticeChanges) {
   auto keys = heap.GetEnumerator();
   heap.Clear();
   EXPECT_THAT([&] { keys.MoveNext(); }, testing::ThrowsMessage<Error>("The heap has been changed."));
-  EXPECT_THROW(heap.Pop(), InvalidOperationError);
-  EXPECT_TRUE(heap.Available);
+  EXPECT_THAT([&] { heap.Pop(); },
+              testing::ThrowsMessage<InvalidOperationError>("Can't execute dequeue while the queue is empty."));
+  EXPECT_THAT([&] { heap.Peek(); },
+              testing::ThrowsMessage<InvalidOperationError>("Can't execute Peek() while the queue is empty."));
+  EXPECT_TRUE(heap.Available && heap.IsEmpty());
+  heap.Push(4);
+  EXPECT_EQ(heap.Pop(), 4);
 
   BinaryHeap<int> failing([](int, int) -> int { throw FormatError("no order"); });
   failing.Push(1);

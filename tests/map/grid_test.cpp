@@ -15,6 +15,18 @@ TEST(Grid, TestsCellsByMaskAndBounds) {
   EXPECT_FALSE(map->Check(-1, Nav) || map->Check(29, Nav) || map->Check(0, UnReach));
   EXPECT_EQ(map->GetSubMapID(9, 0), 1);
   EXPECT_EQ(map->GetSubMapID(-1, 1), 0);
+  EXPECT_EQ(map->GetIndex(-1, 0), -1);
+
+  struct Editable : GameMapInfo {
+    using GameMapInfo::SetGridType;
+  } edited;
+  edited.usWidth = edited.usHeight = 2;
+  edited.grids = {{Nav}, {Move}, {UnReach}};
+  for (const auto& [x, y] : {std::pair(1, 0), {0, 1}, {1, 1}}) edited.SetGridType(x, y, Nav);
+  edited.SetGridType(0, 0, UnReach);
+  EXPECT_THAT(edited.grids,
+              ElementsAre(testing::Field(&MapGridInfo::flag, Nav), testing::Field(&MapGridInfo::flag, Nav | Move),
+                          testing::Field(&MapGridInfo::flag, Nav)));
 
   int x = 0;
   int y = 0;
@@ -29,6 +41,11 @@ TEST(Grid, ConvertsToTheNearestCellInsideAndBack) {
   EXPECT_THROW(GridPos().ToCenterPos(), InvalidOperationError);
   EXPECT_FALSE(PathUtility::Walkalbe(Vector3(0), Nav) || GridPos().Walkable(Nav));
 
+  PathUtility::SetCurMapGridInfo(std::make_shared<GameMapInfo>());
+  for (const Vector3 pos : {Vector3(-1000), Vector3(1000)}) {
+    EXPECT_EQ(GridPos(pos).ToString(), u"(0,0)") << "before its sizes are known";
+  }
+
   const auto map = OpenMap(10, 4);
   map->usWorldWidth = 20;
   map->fOriginX = 100;
@@ -42,6 +59,27 @@ TEST(Grid, ConvertsToTheNearestCellInsideAndBack) {
   EXPECT_EQ(PathUtility::FloatToInt(-2.5F), -2);
   EXPECT_EQ(GridPos(Vector3(104.2F, 7.5F, 51.5F)).ToCenterPos(), Vector3(104, 10.5F, 52));
   EXPECT_FALSE(PathUtility::Walkalbe(OpenMap(1, 1).get(), {104, 0, 50}, Nav));
+}
+
+TEST(Grid, CellsKeepTheirSumOfCostsOnlyThroughChanges) {
+  GridPos cell(1, 2);
+  cell.SetHCost(5);
+  cell.SetGCost(10);
+  EXPECT_EQ(cell.GetFCost(), 15);
+  cell.fCost = 99;
+  cell.SetGCost(10);
+  cell.SetHCost(5);
+  EXPECT_EQ(cell.GetFCost(), 99) << "an equal cost changes nothing";
+  cell.SetHCost(6);
+  cell.Set(7, -3);
+  EXPECT_EQ(std::tuple(cell.GetFCost(), cell.Distance(GridPos(4, 1)), cell.ToString()), std::tuple(16, 4, u"(7,-3)"));
+
+  GridPos dearer;
+  dearer.SetHCost(6);
+  dearer.SetGCost(11);
+  EXPECT_FALSE(cell.IsNearestNode(dearer)) << "both costs must be lower";
+  dearer.SetHCost(7);
+  EXPECT_TRUE(cell.IsNearestNode(dearer));
 }
 
 struct PathQueues : testing::Test {

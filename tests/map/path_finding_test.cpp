@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <map>
@@ -105,6 +106,10 @@ TEST_F(Searches, ChooseAGoalAtARange) {
   EXPECT_EQ(Find(map, At(2, 1), {3, 1}, -5), "(2,1)|(3,1)|");
   EXPECT_EQ(Find(map, At(0, 0), {4, 1}), "");
   EXPECT_EQ(Find(map, At(0, 0), {std::numeric_limits<int>::max(), 0}, 9), "");
+  EXPECT_EQ(Find(map, At(std::numeric_limits<int>::min(), 0), {std::numeric_limits<int>::max(), 0},
+                 std::numeric_limits<int>::max()),
+            "")
+      << "further than any range";
 }
 
 TEST_F(Searches, AgreeWithTheModelsOnRandomMaps) {
@@ -211,6 +216,36 @@ TEST_F(Finder, IgnoresARequestDuringASearchButServesOneAfterAStop) {
     ASSERT_TRUE(Answered(stop ? 2 : 1));
   }
   EXPECT_THAT(answers, ElementsAre(std::pair(1, 0), std::pair(2, 3)));
+}
+
+TEST_F(Finder, BuildsTablesInTheBackgroundWithoutWaitingForASearch) {
+  std::promise<void> running;
+  std::promise<void> release;
+  std::atomic_bool held = false;
+  Console::SetSink([&](Console::Level, std::string_view) {
+    if (held.exchange(true)) return;
+    running.set_value();
+    release.get_future().wait();
+  });
+  PathUtility::SetCurMapGridInfo(nullptr);
+  Request(1);
+  running.get_future().wait();
+
+  PathUtility::SetCurMapGridInfo(OpenMap(400, 1));
+  // Each replaces the worker of the one before, which the pause lets reach its turn.
+  auto inits = std::async(std::launch::async, [&] {
+    for (int init = 0; init < 5; ++init) {
+      finder.Init(0, true);
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+  EXPECT_TRUE(WaitUntil([&] { return inits.wait_for(0s) == std::future_status::ready; }));
+  release.set_value();
+  inits.get();
+  ASSERT_TRUE(Answered(1));
+  Request(350);
+  ASSERT_TRUE(Answered(2));
+  EXPECT_THAT(answers, ElementsAre(std::pair(1, 0), std::pair(350, 351)));
 }
 
 TEST_F(Finder, EveryAnswerIsItsOwnRequestsWhateverRacesWithTheWorker) {
