@@ -136,7 +136,9 @@ std::string LaunchInfo::GetAppPackageName() {
   return Utility::IsMobile() ? Engine::Settings().applicationId : "com.tavo.pmrk";
 }
 
-std::string LaunchInfo::GetBuildId() {
+std::string LaunchInfo::GetBuildId() { return GetVersionCode(); }
+
+std::string LaunchInfo::GetVersionCode() {
   AndroidBridge& bridge = AndroidBridge::Current();
   const Value activity = bridge.CurrentActivity();
   try {

@@ -91,6 +91,8 @@ class LaunchInfo {
   static std::map<std::string, std::map<int, std::string>> m_loadTipsDict;  ///< Free for the game.
 
  private:
+  static std::string GetVersionCode();
+
   static std::map<std::string, std::string> mWordsDict;
   static int miLocalNumberVersion;
   static std::map<std::string, GameAddress> mUpdaterAddress;

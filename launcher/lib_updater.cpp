@@ -24,14 +24,22 @@ Routine Get(std::string url, bool& accepted, auto handle) {
 
 std::string VersionFolderUrl() { return RemoteConfig::GetABCdnPath() + "/" + CustomInfoConfig::mCurResVersion + "/"; }
 
-bool OnConfigLoaded(const WebRequest& request, bool success) {
+/// Stores the remote configuration. A document that cannot be read is fetched again, like a failed request.
+bool StoreConfig(const WebRequest& request) {
   try {
-    if (success) RemoteConfig::SetUpdateGuideInfo(request.Text());
-    return success;
+    RemoteConfig::SetUpdateGuideInfo(request.Text());
+    return true;
   } catch (const Error&) {
     GameLog::LogError("load remote config failed, url=" + request.Url() + ",error=" + CurrentError().Text());
     return false;
   }
+}
+
+bool OnDomainConfigLoaded(const WebRequest& request, bool bSuccess) { return bSuccess && StoreConfig(request); }
+
+/// Any answer without an error text will do here, which comes to the same as the success flag.
+bool OnIpConfigLoadLoaded(const WebRequest& request, bool /*bSuccess*/) {
+  return request.ErrorText().empty() && StoreConfig(request);
 }
 
 bool OnLoadRemoteResVersion(const WebRequest& request, bool success) {
@@ -45,53 +53,73 @@ bool OnLoadRemoteResVersion(const WebRequest& request, bool success) {
 
 }  // namespace
 
-void LibUpdater::StartUpdateLib(LibUpdateFinishCallBack callBack) const {
-  MainCoroutine::Instance()->StartRoutine(Run(*this, std::move(callBack)));
+void LibUpdater::StartUpdateLib(LibUpdateFinishCallBack callBack) {
+  mLibUpdateFinishCallBack = std::move(callBack);
+  MainCoroutine::Instance()->StartRoutine(Run(*this));
 }
 
-Routine LibUpdater::Run(LibUpdater updater, LibUpdateFinishCallBack callBack) {
+// Each step is tried once, and then again every two seconds until it succeeds.
+Routine LibUpdater::Run(LibUpdater updater) {
   RemoveUnfinishedFiles(Engine::Settings().storagePath);
-  if (!updater.mIsReload) co_await LoadConfigFile();
-  co_await LoadRemoteBackServerVersion();
-  if (RemoteConfig::IsOpenUpdate()) co_await updater.LoadLibVersion();
+  if (!updater.mIsReload) {
+    bool configured = false;
+    co_await LoadConfigFile(true, configured);
+    while (!configured) co_await OnReTryLoadConfigFile(configured);
+  }
+
+  bool informed = false;
+  co_await LoadRemoteBackServerVersion(informed);
+  while (!informed) co_await RetryLoadRemoteBackServerVersion(informed);
+
+  if (RemoteConfig::IsOpenUpdate()) {
+    bool listed = false;
+    co_await updater.LoadLibVersion(listed);
+    while (!listed) co_await updater.RetryLoadRemoteVersion(listed);
+  }
   if (updater.mDestVersions && updater.mDestVersions->Count() > 0)
     co_await updater.UpdateCompare(*updater.mDestVersions);
-  callBack(updater.mNeedRestart);
+  updater.CompleteLibUpdate();
 }
 
-Routine LibUpdater::LoadConfigFile() {
-  for (bool bDomainAddress = true, loaded = false;; bDomainAddress = false) {
-    const std::string url = LaunchInfo::GetPlatformConfig(bDomainAddress);
-    GameLog::LogWarning("Remote load config file,path=" + url);
-    co_await Get(url, loaded, OnConfigLoaded);
-    if (loaded) co_return;
-    co_await mReTryDeltaTime;
-  }
+Routine LibUpdater::LoadConfigFile(bool bDomainAddress, bool& loaded) {
+  const std::string url = LaunchInfo::GetPlatformConfig(bDomainAddress);
+  GameLog::LogWarning("Remote load config file,path=" + url);
+  return Get(url, loaded, bDomainAddress ? OnDomainConfigLoaded : OnIpConfigLoadLoaded);
 }
 
-Routine LibUpdater::LoadRemoteBackServerVersion() {
-  for (bool loaded = false;;) {
-    const std::string url = RemoteConfig::GetBackServerAddress() + LaunchInfo::GetAppPackageName() + "_" +
-                            LaunchInfo::mstrPackageVersion + ".txt?p=" + getHttpReqPlus();
-    GameLog::LogWarning("[LibUpdater]download CustomInfoConfig url=" + url);
-    co_await Get(url, loaded, OnLoadRemoteResVersion);
-    if (loaded) co_return;
-    co_await mReTryDeltaTime;
-  }
+/// Once the domain address has failed, only the IP address is tried.
+Routine LibUpdater::OnReTryLoadConfigFile(bool& loaded) {
+  co_await mReTryDeltaTime;
+  co_await LoadConfigFile(false, loaded);
 }
 
-Routine LibUpdater::LoadLibVersion() {
-  const WebRequestDownLoadFile onLocal(this, &LibUpdater::OnLoadLocalVerisonHandle);
-  const auto onRemote = std::bind_front(&LibUpdater::OnLoadRemoteVersion, this);
-  for (bool loaded = false;;) {
-    co_await WWWLoader::SendUrl(LaunchInfo::GetLoadPath(RVL), onLocal, 0);
+Routine LibUpdater::LoadRemoteBackServerVersion(bool& loaded) {
+  const std::string url = RemoteConfig::GetBackServerAddress() + LaunchInfo::GetAppPackageName() + "_" +
+                          LaunchInfo::mstrPackageVersion + ".txt?p=" + getHttpReqPlus();
+  GameLog::LogWarning("[LibUpdater]download CustomInfoConfig url=" + url);
+  return Get(url, loaded, OnLoadRemoteResVersion);
+}
 
-    const std::string url = VersionFolderUrl() + RVL + "?p=" + getHttpReqPlus();
-    GameLog::LogWarning("load remote LibVersion.xml file,url=" + url);
-    co_await Get(url, loaded, onRemote);
-    if (loaded) co_return;
-    co_await mReTryDeltaTime;
-  }
+Routine LibUpdater::RetryLoadRemoteBackServerVersion(bool& loaded) {
+  co_await mReTryDeltaTime;
+  co_await LoadRemoteBackServerVersion(loaded);
+}
+
+Routine LibUpdater::LoadLibVersion(bool& loaded) {
+  co_await WWWLoader::SendUrl(LaunchInfo::GetLoadPath(RVL), {this, &LibUpdater::OnLoadLocalVerisonHandle}, 0);
+  co_await LoadRemoteVersion(loaded);
+}
+
+Routine LibUpdater::LoadRemoteVersion(bool& loaded) {
+  const std::string url = VersionFolderUrl() + RVL + "?p=" + getHttpReqPlus();
+  GameLog::LogWarning("load remote LibVersion.xml file,url=" + url);
+  return Get(url, loaded, std::bind_front(&LibUpdater::OnLoadRemoteVersion, this));
+}
+
+/// The local list is read again too, since the remote one is compared with it.
+Routine LibUpdater::RetryLoadRemoteVersion(bool& loaded) {
+  co_await mReTryDeltaTime;
+  co_await LoadLibVersion(loaded);
 }
 
 void LibUpdater::OnLoadLocalVerisonHandle(WebRequest& request, bool bSuccess, const std::string& strUrl) {
@@ -188,6 +216,8 @@ bool LibUpdater::OnDownLoadComplete(const WebRequest& request, bool bSuccess, co
   for (std::string folder = file.idField; !folder.empty();) m_changedDirectories.insert(folder = DirectoryOf(folder));
   return true;
 }
+
+void LibUpdater::CompleteLibUpdate() const { mLibUpdateFinishCallBack(mNeedRestart); }
 
 void LibUpdater::WriteLocalLibVersion() const {
   const std::string& storage = LaunchInfo::OutsideABPath();

@@ -26,15 +26,21 @@ class LibUpdater {
   explicit LibUpdater(bool isReload) : mIsReload(isReload) {}
 
   /// The update runs on a copy, across scene switches, so this object may go at once. Run one update at a time.
-  void StartUpdateLib(LibUpdateFinishCallBack callBack) const;
+  void StartUpdateLib(LibUpdateFinishCallBack callBack);
 
  private:
   static constexpr WaitSeconds mReTryDeltaTime{2};
 
-  static Routine Run(LibUpdater updater, LibUpdateFinishCallBack callBack);
-  static Routine LoadConfigFile();
-  static Routine LoadRemoteBackServerVersion();
-  Routine LoadLibVersion();
+  static Routine Run(LibUpdater updater);
+  // One try of a step each; `loaded` says whether it succeeded. A retry waits first.
+  static Routine LoadConfigFile(bool bDomainAddress, bool& loaded);
+  static Routine OnReTryLoadConfigFile(bool& loaded);
+  static Routine LoadRemoteBackServerVersion(bool& loaded);
+  static Routine RetryLoadRemoteBackServerVersion(bool& loaded);
+  /// The local list, and then the remote one.
+  Routine LoadLibVersion(bool& loaded);
+  Routine LoadRemoteVersion(bool& loaded);
+  Routine RetryLoadRemoteVersion(bool& loaded);
   Routine UpdateCompare(const VersionList& wanted);
   Routine Download(const LibVersionData& file);
 
@@ -44,6 +50,7 @@ class LibUpdater {
                           const std::string& target);
   bool IsUnchanged(const LibVersionData& file) const;
   void WriteLocalLibVersion() const;
+  void CompleteLibUpdate() const;
 
   bool mIsReload;
   std::optional<VersionList> mSourceVersions;  ///< The local list.
@@ -52,6 +59,7 @@ class LibUpdater {
   bool mIsDownloadSuc = true;
   bool mNeedRestart = false;
   std::set<std::string> m_changedDirectories;
+  LibUpdateFinishCallBack mLibUpdateFinishCallBack;
 };
 
 }  // namespace quar

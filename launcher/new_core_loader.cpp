@@ -9,14 +9,22 @@
 
 namespace quar {
 
+// Every transform reverses the bytes, which undoes itself.
+bool NewCoreLoader::EncriptCode(std::uint8_t bExType, MutableByteView code) {
+  if (bExType >= giMaxRandom || code.empty()) return false;
+  std::ranges::reverse(code);
+  return true;
+}
+
 void NewCoreLoader::EncodeDllFile(MutableByteView code, Bytes& context) {
   const Md5Digest digest = Md5(code);
-  std::ranges::reverse(code);
+  const auto transform = static_cast<std::uint8_t>(std::random_device()() % giMaxRandom);
+  EncriptCode(transform, code);  // It refuses empty code, whose container then never decodes.
 
   Bytes container;
   AppendLittle(container, static_cast<std::int32_t>(digest.size()));
   AppendLittle(container, static_cast<std::int32_t>(code.size()));
-  AppendLittle(container, static_cast<std::uint8_t>(std::random_device()() % giMaxRandom));
+  AppendLittle(container, transform);
   Append(container, digest);
   Append(container, code);
   context = std::move(container);
@@ -29,10 +37,10 @@ std::optional<Bytes> NewCoreLoader::DecodeDllFile2(ByteView CodeContext) {
   const auto codeLength = reader.Read<std::int32_t>();
   const auto transform = reader.Read<std::uint8_t>();
   const ByteView digest = reader.Take(digestLength);
-  const ByteView reversed = reader.Take(codeLength);
+  const ByteView stored = reader.Take(codeLength);
 
-  Bytes code(reversed.rbegin(), reversed.rend());
-  if (transform >= giMaxRandom || code.empty() || !std::ranges::equal(Md5(code), digest)) return std::nullopt;
+  Bytes code(stored.begin(), stored.end());
+  if (!RecoverCode(transform, code) || !std::ranges::equal(Md5(code), digest)) return std::nullopt;
   return code;
 }
 

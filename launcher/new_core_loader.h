@@ -28,6 +28,12 @@ class NewCoreLoader {
   /// Published lists use this form, so it is 16 to 32 characters long and must not be padded.
   static std::string GetMd5(ByteView bytes);
   static Md5Digest GetMd5Bytes(ByteView bytes) { return Md5(bytes); }
+
+ private:
+  // Apply transform `bExType` when writing and when reading. False, and nothing done, for a number that names no
+  // transform or for no bytes.
+  static bool EncriptCode(std::uint8_t bExType, MutableByteView code);
+  static bool RecoverCode(std::uint8_t bExType, MutableByteView code) { return EncriptCode(bExType, code); }
 };
 
 }  // namespace quar

@@ -20,13 +20,20 @@ class SplashMovie : public UiRawImage {
   UiRect& uirect() { return Sibling(m_uirect); }
   Vector2 position() { return uirect().AnchoredPosition(); }
   void SetPosition(Vector2 value) { uirect().SetAnchoredPosition(value); }
+  // Writing a value that is already there leaves the element alone.
   float x() { return position().x; }
-  void SetX(float value) { SetPosition({value, y()}); }
+  void SetX(float value) {
+    if (value != x()) SetPosition({value, y()});
+  }
   float y() { return position().y; }
-  void SetY(float value) { SetPosition({x(), value}); }
+  void SetY(float value) {
+    if (value != y()) SetPosition({x(), value});
+  }
 
   virtual float alpha() const { return color.a; }
-  virtual void SetAlpha(float value) { color.a = value; }
+  virtual void SetAlpha(float value) {
+    if (value != color.a) color.a = value;
+  }
 
   // Both hear of every error of the player, and hold each callback once.
   void AddPlayFailEvent(const Action& callback);

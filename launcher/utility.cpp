@@ -34,8 +34,10 @@ const std::string& Utility::ResInPath() {
 }
 void Utility::SetResInPath(std::string path) { sResInPath = std::move(path); }
 
-std::optional<std::string> Utility::GetPlatformName() {
-  switch (DecidedPlatform()) {
+std::optional<std::string> Utility::GetPlatformName() { return GetPlatformForAssetBundles(DecidedPlatform()); }
+
+std::optional<std::string> Utility::GetPlatformForAssetBundles(RunningPlatform platform) {
+  switch (platform) {
     case RunningPlatform::OSXPlayer: return "OSX";
     case RunningPlatform::WindowsPlayer: return "windows";
     case RunningPlatform::IPhonePlayer: return "ios";

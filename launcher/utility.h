@@ -11,6 +11,7 @@
 namespace quar {
 
 class WebRequest;
+enum class RunningPlatform;
 
 /// Launch settings that the game fills and reads, the running platform, and the notices. Main thread only.
 class Utility {
@@ -73,6 +74,7 @@ class Utility {
   static Action callback;
 
  private:
+  static std::optional<std::string> GetPlatformForAssetBundles(RunningPlatform platform);
   static void OnLoadBackNoticCallBack(WebRequest& request, bool bSuccess, const std::string& strUrl);
   static void BackNoticeValue(const WebRequest& request);
 };

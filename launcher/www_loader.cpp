@@ -35,6 +35,12 @@ Routine WWWLoader::PostUrl(std::string url, std::string_view postData, WebReques
                  OnFailure::StaySilent);
 }
 
+Routine WWWLoader::PostUrl(std::string url, Bytes postBytes, WebRequestDownLoadFile downLoadCallBack, int timeout,
+                           std::string contentType) {
+  return Perform(WebRequest::Post(std::move(url), std::move(postBytes), std::move(contentType)),
+                 std::move(downLoadCallBack), timeout, OnFailure::StaySilent);
+}
+
 void WWWLoader::StartLoadByWebRequest(std::string url, WebRequestDownLoadFile downLoadCallBack, int timeout) {
   StartRoutine(SendUrl(std::move(url), std::move(downLoadCallBack), timeout));
 }
@@ -46,8 +52,8 @@ void WWWLoader::StartPostByWebRequest(std::string url, std::string_view postData
 
 void WWWLoader::StartPostByWebRequest(std::string url, Bytes postBytes, WebRequestDownLoadFile downLoadCallBack,
                                       int timeout, std::string contentType) {
-  StartRoutine(Perform(WebRequest::Post(std::move(url), std::move(postBytes), std::move(contentType)),
-                       std::move(downLoadCallBack), timeout, OnFailure::StaySilent));
+  StartRoutine(
+      PostUrl(std::move(url), std::move(postBytes), std::move(downLoadCallBack), timeout, std::move(contentType)));
 }
 
 std::string getHttpReqPlus() {

@@ -30,6 +30,11 @@ class WWWLoader : public Script {
                              int timeout = 0);
   void StartPostByWebRequest(std::string url, Bytes postBytes, WebRequestDownLoadFile downLoadCallBack, int timeout = 0,
                              std::string contentType = "application/json");
+
+ private:
+  /// A POST of exactly `postBytes`.
+  static Routine PostUrl(std::string url, Bytes postBytes, WebRequestDownLoadFile downLoadCallBack, int timeout,
+                         std::string contentType = "application/json");
 };
 
 /// "0" to "11", moving on every five minutes. As a query it keeps caches from serving a document for longer.

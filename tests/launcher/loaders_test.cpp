@@ -81,6 +81,13 @@ TEST_F(Notices, AreDownloadedForThePackageAndServerType) {
   download();
   EXPECT_EQ(CountLogged("E [Notice]BackNoticeValue error,"), 1);
   EXPECT_EQ(CountLogged("p=7,error=HTTP 404"), 2);
+
+  CustomInfoConfig::mLocalServerType = 0;
+  Clock::SetNow(Clock::Time(10h + 59min));
+  download();
+  EXPECT_EQ(Utility::noticeUrl, site.Url() + "/info/com.tavo.pmrk_2.txt?p=11");
+  Clock::SetNow(Clock::Time(11h + 4min));
+  EXPECT_EQ(getHttpReqPlus(), "0");
 }
 
 struct BootAssets : SiteTest {

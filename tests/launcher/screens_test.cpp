@@ -69,6 +69,12 @@ TEST_F(Inspector, RemembersItsWidths) {
   for (const auto& handle : {left, right}) handle->Owner()->GetComponent<UiButton>()->clicked();
   EXPECT_EQ(Preferences::GetInt("InsTool_HieWidth"), 400);
   EXPECT_EQ(inspector->size, Vector2(900, 100));
+
+  for (const auto& [stored, used] : {std::pair(150, 200.0F), {950, 200.0F}, {200, 200.0F}, {900, 900.0F}}) {
+    Preferences::SetInt("InsTool_HieWidth", stored);
+    tool->OnUpdateCtrlMsg();
+    EXPECT_EQ(hierarchy->size.x, used) << stored;
+  }
 }
 
 struct Splash : EngineTest {
@@ -111,6 +117,15 @@ TEST_F(Splash, AnErrorReachesEveryEarlierRequestAndEachHandlerOnce) {
   movie->PlayMovieUrl(Movie("00"));
   ASSERT_TRUE(RunUntil([&] { return finished == 2; }));
   EXPECT_EQ(failures, 2);
+}
+
+TEST_F(Splash, WritingWhatIsThereLeavesTheElementAlone) {
+  movie->SetX(-0.0F);
+  movie->SetAlpha(0);
+  movie->SetAlpha(-0.0F);
+  movie->SetY(2);
+  EXPECT_FALSE(std::signbit(movie->x()) || std::signbit(movie->alpha()));
+  EXPECT_EQ(movie->position(), Vector2(0, 2));
 }
 
 using CanvasFit = EngineTest;
