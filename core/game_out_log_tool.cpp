@@ -1,6 +1,7 @@
 #include "core/game_out_log_tool.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -33,10 +34,7 @@ class GameOutLogTool::Writer {
   explicit Writer(const std::string& path) : m_file(std::in_place, path, File::Mode::Append) {
     m_file->Write(AsBytes(kUtf8Bom));  // NOLINT(bugprone-unchecked-optional-access)
     const std::scoped_lock lock(m_pending.sObjLock);
-    m_thread.emplace([this](const std::stop_token&) {
-      Drain(false);
-      return std::chrono::seconds(1);
-    });
+    m_thread.emplace(std::bind_front(&Writer::WriteLogThread, this));
     ++m_pending.writers;
   }
 
@@ -46,6 +44,12 @@ class GameOutLogTool::Writer {
   }
 
  private:
+  /// One turn of the writer's thread: a pass a second.
+  std::chrono::milliseconds WriteLogThread(const std::stop_token& /*stop*/) {
+    Drain(false);
+    return std::chrono::seconds(1);
+  }
+
   /// After a write that fails, or the last one, the file is closed and entries stay in memory.
   void Drain(bool last) {
     const std::scoped_lock lock(m_pending.sObjLock);

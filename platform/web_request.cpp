@@ -31,10 +31,12 @@ void WebRequest::SetTimeout(int seconds) {
 
 Routine WebRequest::Send() {
   if (std::exchange(m_sent, true)) throw InvalidOperationError("the request has been sent already");
+  // From here on the routine needs only the transfer, so the request may be moved, or destroyed to end it.
+  const std::shared_ptr<const WebTransfer> transfer = m_transfer;
   StartTransfer(m_transfer);
   do {
     co_await NextFrame();
-  } while (!IsDone());
+  } while (!transfer->done && !transfer->abandoned);
 }
 
 const std::string& WebRequest::Url() const { return m_transfer->url; }

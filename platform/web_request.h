@@ -28,8 +28,8 @@ class WebRequest {
   /// A limit on the whole transfer; 0 for none.
   void SetTimeout(int seconds);
 
-  /// Starts the transfer and ends when it is over, a frame later at the earliest. A request is sent once, and what
-  /// follows reads as empty until then.
+  /// Starts the transfer and ends when it is over, a frame later at the earliest, or when the request is destroyed. A
+  /// request is sent once, and what follows reads as empty until then.
   Routine Send();
 
   /// As it was given.

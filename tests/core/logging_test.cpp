@@ -5,7 +5,9 @@
 
 #include "core/game_log.h"
 #include "core/game_out_log_tool.h"
+#include "core/quar_engine_log.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "tests/support/support.h"
 
 namespace quar::test {
@@ -99,6 +101,31 @@ TEST_F(Logging, AFailedWriteEndsTheWriterAndKeepsTheBatch) {
   tool.Init();
   tool.OnDestroy();
   EXPECT_THAT(File(), HasSubstr("[Log]kept"));
+}
+
+TEST(QuarEngineLog, DropsMessagesUntilAHandlerIsInstalledAndThenCallsEachInTurn) {
+  std::vector<std::string> heard;
+  Console::SetSink([&](Console::Level, std::string_view line) { heard.emplace_back(line); });
+  QuarEngineLog::LogError("nobody hears this");
+  QuarEngineLog::AddHintMsg("nor this");
+  EXPECT_THAT(heard, IsEmpty()) << "not even the console";
+
+  QuarEngineLog::sLogHandler = [&](const std::string& message, QuarLogType type) {
+    heard.push_back("first " + message + std::to_string(static_cast<int>(type)));
+  };
+  QuarEngineLog::sLogHandler += [&](const std::string& message, QuarLogType) { heard.push_back("second " + message); };
+  QuarEngineLog::sHintMsgHandler = [&](const std::string& message) { heard.push_back("hint " + message); };
+  QuarEngineLog::Log("a");
+  QuarEngineLog::LogInfo("b");
+  QuarEngineLog::LogWarn("c");
+  QuarEngineLog::LogError("d");
+  QuarEngineLog::AddHintMsg("e");
+  EXPECT_THAT(heard, ElementsAre("first a0", "second a", "first b0", "second b", "first c1", "second c", "first d2",
+                                 "second d", "hint e"));
+
+  QuarEngineLog::sLogHandler = [](const std::string&, QuarLogType) { throw IoError("handler"); };
+  EXPECT_THROW(QuarEngineLog::LogInfo("f"), IoError);
+  Console::SetSink(nullptr);
 }
 
 }  // namespace

@@ -52,6 +52,19 @@ TEST_F(MessageBus, ADispatchCallsItsSnapshotButNobodyWhoIsGone) {
   EXPECT_EQ(Send(), "an");
 }
 
+TEST_F(MessageBus, AListenerMaySendAMessageThatIsDeliveredAtOnce) {
+  Listener a("a"), b("b"), c("c");
+  bus.AddMsgListener(c, 8);
+  std::string inner;
+  a.then = [&] {
+    Args args = {""};
+    bus.MsgNotify(8, args);
+    inner = args[0].Get<std::string>();
+  };
+  EXPECT_EQ(Send(), "abc");
+  EXPECT_EQ(inner, "c");
+}
+
 TEST_F(MessageBus, ForgetsAListenerThatSomebodyElseRegistered) {
   auto listener = std::make_unique<Listener>();
   listener->ClearNotifyTypes();

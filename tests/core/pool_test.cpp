@@ -1,5 +1,11 @@
 #include "core/pool.h"
 
+#include <deque>
+#include <random>
+#include <thread>
+
+#include "core/locked_queue.h"
+#include "core/ring_queue.h"
 #include "tests/support/support.h"
 
 namespace quar::test {
@@ -44,6 +50,63 @@ TEST(Pools, ListsComeBackEmptyAndWarm) {
   };
   use();
   EXPECT_EQ(AllocationsOf(use).count, 0U);
+}
+
+TEST(Queues, ARingAgreesWithADequeAndAllocatesNothingOnceWarm) {
+  std::mt19937 random(7);
+  RingQueue<std::string> ring;
+  std::deque<std::string> model;
+  // Phases that mostly push and mostly pop wrap the ring around at many sizes.
+  for (int step = 0; step < 20000; ++step) {
+    if (model.empty() || static_cast<int>(random() % 100) < (step / 1000 % 2 == 0 ? 65 : 35)) {
+      const std::string item = std::to_string(step) + std::string(20, '.');
+      ring.Push(item);
+      model.push_back(item);
+    } else {
+      ASSERT_EQ(ring.Pop(), model.front()) << step;
+      model.pop_front();
+    }
+    ASSERT_EQ(ring.Size(), model.size());
+  }
+
+  RingQueue<int> warm;
+  for (int i = 0; i < 100; ++i) warm.Push(i);
+  while (!warm.Empty()) warm.Pop();
+  EXPECT_EQ(AllocationsOf([&] {
+              for (int turn = 0; turn < 50; ++turn) {
+                for (int i = 0; i < 70; ++i) warm.Push(i);
+                for (int i = 0; i < 70; ++i) ASSERT_EQ(warm.Pop(), i);
+              }
+            }).count,
+            0U);
+}
+
+TEST(Queues, ADeliveryHandsOverWhatWasQueuedAndKeepsTheRestWhenItFails) {
+  LockedQueue<int> queue;
+  {
+    std::vector<std::jthread> producers(4);
+    for (auto& producer : producers) {
+      producer = std::jthread([&] {
+        for (int i = 0; i < 500; ++i) queue.Push(i);
+      });
+    }
+    std::size_t taken = 0;
+    while (taken < 2000) queue.Deliver([&](int) { ++taken; });
+  }
+  EXPECT_EQ(queue.TryPop(), std::nullopt);
+
+  queue.Replace({1, 2, 3});
+  std::vector<int> delivered;
+  queue.Deliver([&](int item) {
+    delivered.push_back(item);
+    queue.Push(item * 10);
+  });
+  EXPECT_THAT(delivered, ElementsAre(1, 2, 3)) << "what is queued during a delivery waits for the next";
+  EXPECT_THROW(queue.Deliver([](int item) {
+    if (item == 20) throw IoError("busy");
+  }),
+               IoError);
+  EXPECT_THAT(queue.Snapshot(), ElementsAre(30));
 }
 
 }  // namespace

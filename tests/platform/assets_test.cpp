@@ -1,4 +1,5 @@
 #include "example/formats/bundle_writer.h"
+#include "platform/mesh.h"
 #include "platform/scenes.h"
 #include "platform/texture.h"
 #include "tests/support/support.h"
@@ -69,6 +70,27 @@ TEST(Textures, CheckTheirDataAgainstFormatAndSize) {
   for (std::size_t size = 0; size < png.size(); ++size) {
     EXPECT_THROW(Texture::FromPicture(ByteView(png).first(size)), FormatError) << size;
   }
+}
+
+TEST(Meshes, RefuseCoordinatesAndIndicesThatDoNotFitTheirVertices) {
+  Mesh mesh;
+  const std::vector<Vector3> vertices = {{1, -2, 0}, {-3, 4, 1}, {0, 0, -5}};
+  mesh.SetVertices(vertices);
+  mesh.SetTriangles(std::vector{0, 1, 2, 2, 1, 0});
+  for (const auto& indices : {std::vector{0, 1}, {0, 1, 3}, {0, -1, 2}}) {
+    EXPECT_THROW(mesh.SetTriangles(indices), ArgumentError);
+  }
+  EXPECT_THAT(mesh.Triangles(), ElementsAre(0, 1, 2, 2, 1, 0));
+  EXPECT_THROW(mesh.SetUvs(0, std::vector<Vector2>(2)), ArgumentError);
+  EXPECT_THROW(mesh.SetUvs(8, std::vector<Vector2>(3)), OutOfRangeError);
+  mesh.SetUvs(7, std::vector<Vector2>(3, Vector2(1)));
+  EXPECT_THAT(mesh.Uvs(7), SizeIs(3));
+
+  mesh.RecalculateBounds();
+  EXPECT_EQ(mesh.Bounds().min, Vector3(-3, -2, -5));
+  EXPECT_EQ(mesh.Bounds().max, Vector3(1, 4, 1));
+  mesh.Clear();
+  EXPECT_THAT(mesh.Uvs(7), IsEmpty());
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ struct FrameLoop : EngineTest {
     calls += "after ";
   }
 
+  Routine SwitchScene() {
+    co_await NextFrame();
+    Scenes::SwitchTo("Next");
+    co_await NextFrame();
+    calls += "after ";
+  }
+
   std::string calls;
   Handle<Script> host = SceneObject::Create("host")->AddComponent<Script>();
 };
@@ -110,6 +117,14 @@ TEST_F(FrameLoop, RoutinesStopWithTheirOwnerEvenFromInside) {
   other->Owner()->SetActive(false);
   other->Owner()->SetActive(true);
   EXPECT_EQ(Frame(2), "");
+}
+
+TEST_F(FrameLoop, ARoutineMaySwitchAwayFromTheSceneThatHoldsIt) {
+  Scenes::Add("Next", [&] { AddProbe("new"); });
+  host->StartRoutine(SwitchScene());
+  EXPECT_EQ(Frame(), "new.create ");
+  EXPECT_FALSE(IsAlive(host));
+  EXPECT_EQ(Frame(), "new.begin new.frame ");
 }
 
 TEST_F(FrameLoop, WorldAndLocalAgreeUnderAMovedTurnedAndScaledParent) {

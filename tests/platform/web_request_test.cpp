@@ -47,6 +47,42 @@ TEST_F(Web, EscapesNamesReusesConnectionsAndReportsStatus) {
   EXPECT_EQ(missing.Status(), 404);
 }
 
+TEST_F(Web, PostsABodyWithItsContentTypeOrAnEscapedForm) {
+  const HttpServer server([&](httplib::Server& routes) {
+    routes.Post("/echo", [](const Request& request, Response& response) {
+      response.body = request.get_header_value("Content-Type") + "|" + request.body;
+    });
+  });
+  EXPECT_EQ(Get(server.Url("/echo")).Status(), 404) << "a request without a body is a GET";
+  EXPECT_EQ(Finish(WebRequest::Post(server.Url("/echo"), Hex("00 FF 0A"), "application/octet-stream")).Text(),
+            std::string("application/octet-stream|\0\xFF\n", 28));
+  EXPECT_EQ(Finish(WebRequest::PostForm(server.Url("/echo"), "a=1&b=中 ~")).Text(),
+            "application/x-www-form-urlencoded|a%3D1%26b%3D%E4%B8%AD%20~");
+  EXPECT_THROW(WebRequest::Post(server.Url("/echo"), {}, "text/plain\r\nX-Injected: 1"), ArgumentError);
+}
+
+TEST_F(Web, ARequestMayMoveWhileItRunsAndEndsItsRoutineWhenDestroyed) {
+  std::promise<void> release;
+  const HttpServer server([&, released = release.get_future().share()](httplib::Server& routes) {
+    routes.Get("/here", [](const Request&, Response& response) { response.body = "here"; });
+    routes.Get("/stalled", [released](const Request&, Response&) { released.wait(); });
+  });
+  std::optional<WebRequest> moving(server.Url("/here"));
+  const auto routine = host->StartRoutine(moving->Send());
+  const WebRequest moved = std::move(*moving);
+  moving.reset();
+  ASSERT_TRUE(RunUntil([&] { return routine->IsDone(); }));
+  EXPECT_EQ(moved.Text(), "here");
+
+  auto stalled = std::make_optional<WebRequest>(server.Url("/stalled"));
+  const auto waiting = host->StartRoutine(stalled->Send());
+  Engine::RunFrame(0);
+  stalled.reset();
+  Engine::RunFrame(0);
+  EXPECT_TRUE(waiting->IsDone());
+  release.set_value();
+}
+
 TEST_F(Web, ReadsLocalFilesLiterally) {
   const std::string path = Path("中 100%#1.txt");
   WriteFile(path, "local");
