@@ -94,6 +94,7 @@ TEST(Atlases, CheckEveryCountAgainstTheirOwnBytes) {
     }
   }
   EXPECT_THROW(Parsed(WriteAtlas(4, {{"a", {}}, {"a", {}}})), ArgumentError);
+  EXPECT_THROW(Parsed(WriteAtlas(4, {{"", {}}})), ArgumentError) << "the only sprite also takes the name \"\"";
 }
 
 struct SpriteMeshes : testing::Test {

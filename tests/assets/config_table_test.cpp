@@ -109,6 +109,16 @@ TEST_F(Tables, CheckEveryCountAgainstTheFile) {
   EXPECT_EQ(table.GetData(7)->weight, 0);
 }
 
+TEST_F(Tables, EntriesBeforeACutIndexStayRegistered) {
+  // The count claims three entries, but the file ends within the third.
+  const Bytes file =
+      Hex("000000000000000000 18000000 03000000  07000000 00000000 0500  08000000 00000000 0500"
+          "00 07000000");
+  EXPECT_THROW(table.SetRawData(Share(file), false, "items"), OutOfRangeError);
+  EXPECT_EQ(table.GetData(7)->id, 7U);
+  EXPECT_FALSE(table.GetData(8)) << "its record holds the key 7";
+}
+
 TEST_F(Tables, PropertiesCanBeReachedWithoutTheirTypes) {
   const PropertyWrapper<Item, float> typed(&Item::weight);
   const IPropertyWrapper& wrapper = typed;

@@ -73,6 +73,21 @@ TEST_F(FileThread, WritesAndReadsWholeFiles) {
   EXPECT_THAT(Log(), IsEmpty());
 }
 
+TEST_F(FileThread, AZipNameIsJoinedToTheLoadPathAsAPath) {
+  const auto write = std::make_shared<AsyncFileOperate>();
+  write->IsRead = false;
+  write->LoadPath = Path("w");
+  write->zipName = "sub/f";
+  write->resName = "ignored";
+  write->bytes = BytesOf("written whole");
+  Finish(write);
+  EXPECT_EQ(ReadText(Path("w/sub/f")), "written whole");
+
+  const Request pack = PackRequest(WriteZipPack(files));
+  pack->LoadPath.pop_back();
+  EXPECT_EQ(Delivered(pack), "d/xa.bin=1 1/2;a.bin= 2/2;done;");
+}
+
 TEST_F(FileThread, TheStoredCountDecidesWhenAPackIsComplete) {
   EXPECT_EQ(Delivered(PackRequest(WriteZipPack(files))), "d/xa.bin=1 1/2;a.bin= 2/2;done;");
   EXPECT_EQ(Delivered(PackRequest(WriteZipPack(files, 3))), "d/xa.bin=1 1/3;a.bin= 2/3;");
