@@ -55,7 +55,9 @@ class MapStore : public MapStream {
   bool WriteCounted(ByteView bytes, int zeros);
 
   bool Write(Number auto value) {
-    return WriteUserDataNoLen(std::bit_cast<std::array<std::uint8_t, sizeof value>>(value));
+    std::array<std::uint8_t, sizeof value> bytes;
+    StoreLittle(bytes.data(), value);
+    return WriteUserDataNoLen(bytes);
   }
 };
 

@@ -23,7 +23,7 @@ class PathFindingManager : public Singleton<PathFindingManager> {
   ~PathFindingManager() { OnDestroy(); }
 
   /// Builds the node table for the current map, with room for at least `num` cells. With `useThread` it returns at
-  /// once, and whatever needs the table waits for it.
+  /// once, and whatever needs the table waits for it; without, it first waits for a search that is running.
   void Init(int num, bool useThread);
 
   /// Ignored while a search is running; otherwise it replaces a request that has not been answered yet. Leave `start`

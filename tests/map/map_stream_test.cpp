@@ -82,6 +82,14 @@ TEST(MapStreams, AFieldThatDoesNotFitConsumesOnlyItsCount) {
     EXPECT_EQ(text, u"old") << hex;
   }
 
+  MapLoad field = Reader("6100FFFF 6200");
+  std::u16string first;
+  std::u16string second;
+  field.ReadUTF8StringNoLen(first, 3);
+  field.ReadStringNoLen(second);
+  EXPECT_EQ(std::tuple(first, second, field.GetLength()), std::tuple(u"a", u"b", 6))
+      << "a field of 3 bytes and one more";
+
   MapLoad load = Reader("61 00 62");
   std::u16string text;
   EXPECT_THROW(load.ReadUTF8StringNoLen(text, std::numeric_limits<int>::max()), Error);

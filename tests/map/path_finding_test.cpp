@@ -48,14 +48,16 @@ std::map<Cell, int> CostsFrom(const GameMapInfo& map, Cell start) {
   return costs;
 }
 
-/// The rules of the search at their plainest, on the general heap. Goal first.
-std::vector<Cell> ModelPath(const GameMapInfo& map, Cell start, Cell goal) {
+/// The rules of the search at their plainest, on the general heap. Goal first. The start keeps the cost and the parent
+/// that it comes with.
+std::vector<Cell> ModelPath(const GameMapInfo& map, Cell start, Cell goal, float startCost = 0,
+                            std::optional<Cell> startParent = std::nullopt) {
   struct Node {
     float g = 0, h = 0;
     std::optional<Cell> parent;
     bool closed = false;
   };
-  std::map<Cell, Node> nodes = {{start, {}}};
+  std::map<Cell, Node> nodes = {{start, {startCost, 0, startParent}}};
   BinaryHeap<Cell> open([&](Cell a, Cell b) { return nodes[a].g + nodes[a].h < nodes[b].g + nodes[b].h ? 1 : 0; });
   for (open.Push(start); !open.IsEmpty() && !nodes[open.Peek()].closed;) {
     const Cell cell = open.Pop();
@@ -76,8 +78,17 @@ std::vector<Cell> ModelPath(const GameMapInfo& map, Cell start, Cell goal) {
     });
   }
   std::vector<Cell> path;
-  for (std::optional cell = goal; nodes[goal].closed && cell; cell = nodes[*cell].parent) path.push_back(*cell);
+  for (std::optional cell = goal; nodes[goal].closed && cell;
+       cell = *cell == start ? std::nullopt : nodes[*cell].parent) {
+    path.push_back(*cell);
+  }
   return path;
+}
+
+std::vector<Cell> CellsOf(const std::vector<GridRef>& path) {
+  std::vector<Cell> cells;
+  for (const GridRef& cell : path) cells.emplace_back(cell->x, cell->y);
+  return cells;
 }
 
 struct Searches : EngineTest {
@@ -126,9 +137,7 @@ TEST_F(Searches, AgreeWithTheModelsOnRandomMaps) {
 
     search.Init(0, map.get());
     const auto path = search.NewFindPath(map.get(), At(start.first, start.second), {goal.first, goal.second}, 0, Nav);
-    std::vector<Cell> cells;
-    for (const GridRef& cell : path) cells.emplace_back(cell->x, cell->y);
-    ASSERT_EQ(cells, ModelPath(*map, start, goal)) << round;
+    ASSERT_EQ(CellsOf(path), ModelPath(*map, start, goal)) << round;
 
     const auto costs = CostsFrom(*map, start);
     ASSERT_EQ(!path.empty(), costs.contains(goal));
@@ -140,6 +149,15 @@ TEST_F(Searches, AgreeWithTheModelsOnRandomMaps) {
     if (path.empty()) continue;
     ASSERT_LE(cost, costs.at(goal) * 1.15);
     ++found;
+
+    // Walking on from a cell of that path, the search starts with the cost and the parent that it left there.
+    const GridRef from = path[random() % path.size()];
+    const Cell onward = {below(map->Columns()), below(map->Rows())};
+    map->grids[static_cast<std::size_t>(map->GetIndex(onward.first, onward.second))].flag = Nav;
+    const std::optional<Cell> parent =
+        from->parent ? std::optional(Cell(from->parent->x, from->parent->y)) : std::nullopt;
+    const std::vector<Cell> expected = ModelPath(*map, {from->x, from->y}, onward, from->gCost, parent);
+    ASSERT_EQ(CellsOf(search.NewFindPath(map.get(), from, {onward.first, onward.second}, 0, Nav)), expected) << round;
   }
   EXPECT_GT(found, 150);
 }
