@@ -14,6 +14,8 @@ using TextView = StringHelper::TextView;
 constexpr TextView kEscapedBreak = u"\\n";
 constexpr std::size_t kLongSpan = 1024;
 
+int combining = 0;  ///< How many `Combine` calls are building; main thread only.
+
 /// From `offset` to `end` inclusive; empty when `end` lies before `offset`.
 TextView SpanOf(TextView text, int offset, int end) {
   return end < offset ? TextView() : SliceText(text, offset, std::int64_t{end} - offset + 1);
@@ -113,6 +115,16 @@ char16_t ToUpper(char16_t c) {
 }  // namespace
 
 StringMerger& StringHelper::GetMerger() { return ProcessWide<StringMerger, StringHelper>(); }
+
+StringHelper::CombineScope::CombineScope()
+    : nested(combining++ > 0 ? StringMerger::CreateMerger() : nullptr), merger(nested ? *nested : GetMerger()) {
+  merger.Clear();
+}
+
+StringHelper::CombineScope::~CombineScope() {
+  --combining;
+  if (nested) nested->Destroy();
+}
 
 Text StringHelper::ReplaceValue(const Value& oArg1, TextView oldValue, TextView newValue) {
   return ReplaceAll(oArg1.ToString(), oldValue, newValue);

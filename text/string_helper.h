@@ -28,11 +28,11 @@ class StringHelper {
   /// The merger that `Combine` builds in.
   static StringMerger& GetMerger();
 
-  /// Joins the arguments as a merger's `+` does, so the result has at most 2048 characters.
+  /// Joins the arguments as a merger's `+` does, so the result has at most 2048 characters. An argument whose own text
+  /// is made with `Combine` (a `ToString` that calls it, say) does not disturb the outer call.
   static Text Combine(const auto& first, const auto&... rest) {
-    StringMerger& merger = GetMerger();
-    merger.Clear();
-    return ((merger + first) + ... + rest).ToString();
+    const CombineScope scope;
+    return ((scope.merger + first) + ... + rest).ToString();
   }
 
   /// An empty `oldValue` is an `ArgumentError`.
@@ -127,7 +127,7 @@ class StringHelper {
   static std::int64_t FormatMultiThousandNum(std::int64_t num, std::uint8_t& valueType);
   static int FormatMultiThousandNum(float num, std::uint8_t& valueType);
 
-  /// Seconds since midnight of H:mm or H:mm:ss, which may follow a date such as 2026-3-5; 0 for anything else.
+  /// Seconds since midnight of H:mm or H:mm:ss, which may follow a date such as 2026-3-5 or 03/05/2026; else 0.
   static int ConvertDateTime(TextView str);
 
   // A character that is not a hexadecimal digit counts as 0.
@@ -141,6 +141,19 @@ class StringHelper {
   static Color ReadColor(TextView strText, int offset, int width);
   /// Each component in lower-case hexadecimal without a leading zero, so `ColorParse` cannot always read it back.
   static Text ColorToString(Color color);
+
+ private:
+  /// An empty merger for one `Combine`: the shared one for the outermost call, a pooled one for a call made while
+  /// another is building, which would otherwise empty the shared merger under it.
+  struct CombineScope {
+    CombineScope();
+    ~CombineScope();
+    CombineScope(const CombineScope&) = delete;
+    CombineScope& operator=(const CombineScope&) = delete;
+
+    std::shared_ptr<StringMerger> nested;  ///< Only for a call inside another.
+    StringMerger& merger;
+  };
 };
 
 }  // namespace quar

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -66,10 +67,12 @@ std::vector<int> NumbersIn(TextView text, TextView separator) {
   return numbers;
 }
 
+/// Year, month and day, or month, day and year as the invariant culture writes a date; "-" or "/" between them.
 bool IsDate(TextView text) {
-  const std::vector<int> parts = NumbersIn(ReplaceAll(text, u"/", u"-"), u"-");
-  return parts.size() == 3 && parts[1] <= 12 && parts[2] <= 31 &&
-         (std::chrono::year(parts[0]) / parts[1] / parts[2]).ok();
+  std::vector<int> parts = NumbersIn(ReplaceAll(text, u"/", u"-"), u"-");
+  if (parts.size() != 3) return false;
+  if (parts[0] <= 12 && parts[2] > 31) std::ranges::rotate(parts, parts.begin() + 2);
+  return parts[1] <= 12 && parts[2] <= 31 && (std::chrono::year(parts[0]) / parts[1] / parts[2]).ok();
 }
 
 /// The texts of 0 to 100 and of the clock fields 00 to 99, made once: user interfaces ask for them every frame.

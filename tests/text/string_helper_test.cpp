@@ -25,6 +25,23 @@ TEST_F(Strings, JoinAndReplace) {
                {S::ForceBR(u"a\\nb"), "a\nb"}});
 }
 
+/// A game type whose text is joined with `Combine` itself, or that cannot be written at all.
+struct Tagged {
+  int number;
+  std::u16string ToString() const {
+    if (number < 0) throw FormatError("no text");
+    return S::Combine(u"<", number, u">");
+  }
+};
+
+TEST_F(Strings, APartJoinedWithCombineLeavesTheOuterJoinWhole) {
+  EXPECT_EQ(S::Combine(u"a", Tagged{7}, u"b", Value(Tagged{8})), u"a<7>b<8>");
+  EXPECT_EQ(AllocationsOf([] { S::Combine(u"a", Tagged{7}); }).count, 0U);
+  EXPECT_THROW(S::Combine(u"a", Tagged{-1}), FormatError);
+  S::Combine(u"c");
+  EXPECT_EQ(S::GetMerger().ToString(), u"c");
+}
+
 TEST_F(Strings, SplitAndParseWithDefaults) {
   EXPECT_EQ(S::Split(u"", u","), std::nullopt);
   EXPECT_THAT(S::Split(u"a,;b", u",;"), Optional(ElementsAre(u"a", u"", u"b")));
@@ -162,11 +179,12 @@ TEST_F(Strings, NumberFormats) {
 }
 
 TEST_F(Strings, TimesOfDay) {
-  for (const auto* text : {u"12:30:15", u" 2026-2-28  12:30:15", u"2024/02/29T12:30:15"}) {
+  for (const auto* text : {u"12:30:15", u" 2026-2-28  12:30:15", u"2024/02/29T12:30:15", u"02/28/2026 12:30:15"}) {
     EXPECT_EQ(S::ConvertDateTime(text), 45015);
   }
   EXPECT_EQ(S::ConvertDateTime(u"1:05"), 3900);
-  for (const auto* text : {u"", u"nonsense", u"24:00", u"1:60", u"1:-1", u"2026-2-30 1:00", u"1:2:3:4"}) {
+  for (const auto* text : {u"", u"nonsense", u"24:00", u"1:60", u"1:-1", u"2026-2-30 1:00", u"02/30/2026 1:00",
+                           u"13/05/2026 1:00", u"1:2:3:4"}) {
     EXPECT_EQ(S::ConvertDateTime(text), 0);
   }
 }

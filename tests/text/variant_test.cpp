@@ -99,6 +99,14 @@ TEST_F(Variants, WidthsThresholdsAndSharing) {
   EXPECT_EQ(FloatVar(1e20F).GetShort(), -1);
   EXPECT_EQ(DoubleVar(1e10).GetInt64(), 10000000000);
   EXPECT_EQ(StringVar(u"300").GetByte(), 0);
+  EXPECT_EQ(ByteVar(200).GetShort(), 200);
+  EXPECT_EQ(ShortVar(-1).GetInt64(), -1);
+  ByteVar byte;
+  byte.SetFloat(-1.5F);
+  EXPECT_EQ(byte.GetInt(), 255);
+  Int64Var wide;
+  wide.SetFloat(-1e20F);
+  EXPECT_EQ(wide.GetInt64(), std::numeric_limits<std::int64_t>::min());
   EXPECT_FALSE(FloatVar(0.00001F).GetBool());
   EXPECT_TRUE(DoubleVar(0.00001).GetBool());
 
