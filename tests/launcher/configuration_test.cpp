@@ -4,6 +4,7 @@
 #include "launcher/remote_config.h"
 #include "launcher/utility.h"
 #include "platform/android_bridge.h"
+#include "platform/format_keys.h"
 #include "platform/preferences.h"
 #include "tests/support/support.h"
 
@@ -131,6 +132,38 @@ TEST_F(Configuration, SomeRemoteGettersKeepTheirDefaultAndOthersLookAgain) {
   EXPECT_THAT(read(), ElementsAre(150000, 0, 0, 7, 3, 1, 3));
   setAll("4");
   EXPECT_THAT(read(), ElementsAre(150000, 0, 0, 7, 3, 1, 4));
+}
+
+TEST_F(Configuration, AResourceReplacesTheOneBeforeItWholeAndAFaultKeepsWhatCameBefore) {
+  RemoteConfig::SetUpdateGuideInfo(R"(<Resources><Resource ID="k" Value="1" Extra="e"/><Resource ID="k" Value="2"/>)");
+  EXPECT_EQ(RemoteConfig::GetUpdaterConfig("k", "Value") + RemoteConfig::GetUpdaterConfig("k", "Extra"), "2");
+  EXPECT_THROW(RemoteConfig::SetUpdateGuideInfo(R"(<Resources><Resource ID="k" Value="3"/><Resource ID="m" Value/>)"),
+               InvalidCastError);
+  EXPECT_EQ(RemoteConfig::GetUpdaterConfig("k", "Value") + RemoteConfig::GetUpdaterConfig("m", "Value"), "3");
+}
+
+TEST_F(Configuration, TheBundleOffsetIsLookedUpUntilItIsFoundWhileOtherCachesKeepTheirDefault) {
+  LaunchInfo::SetPackageVersion("1.0.5");
+  const auto cached = [] {
+    return std::tuple(RemoteConfig::GetABCdnPath(), RemoteConfig::IsOpenGC(), RemoteConfig::GetMaxLoadBufferSize());
+  };
+  EXPECT_EQ(cached(), std::tuple("/v105", false, 0));
+  EXPECT_EQ(RemoteConfig::AssetBundleOffset(), 0U);
+  const std::string unmasksToZero = NumberText(format_keys::kRemoteOffsetMask);
+  for (const auto& [value, offset] :
+       {std::pair<std::string, unsigned>("-5", 0), {unmasksToZero, 0}, {"65", 11}, {"66", 11}}) {
+    Remote({{"AssetBundleOffset", value}, {"AbsPath", "X"}, {"OpenGC", "1"}, {"MaxLoadBufferSize", "1"}});
+    EXPECT_EQ(RemoteConfig::AssetBundleOffset(), offset) << value;
+  }
+  EXPECT_EQ(cached(), std::tuple("/v105", false, 0));
+}
+
+TEST_F(Configuration, AStoredServerTypeCountsOnlyWhileTheDocumentListsIt) {
+  Preferences::SetInt("LocalServerType", 5);
+  EXPECT_EQ(VersionFor(R"({"pram1": "1;;2.0.1,2.0.2"})"), "2.0.2");
+  EXPECT_EQ(CustomInfoConfig::GetSelectedServerType(), 1);
+  EXPECT_FALSE(CustomInfoConfig::HasSelectedServerTypeLocalCache());
+  EXPECT_EQ(Preferences::GetInt("LocalServerType"), 5);
 }
 
 TEST_F(Configuration, TheResourceVersionFollowsReviewThenGrayThenServerType) {

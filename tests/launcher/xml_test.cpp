@@ -1,3 +1,5 @@
+#include <random>
+
 #include "launcher/xml_parser.h"
 #include "tests/support/support.h"
 
@@ -47,6 +49,179 @@ TEST(Xml, NoDepthOverflowsTheStack) {
   root.reset();
   EXPECT_TRUE(kept->GetNode("a>0>a>0"));
   EXPECT_THROW(XMLParser().Parse(document + "<_text>"), FormatError);
+}
+
+/// The tree as text, attributes and children in key order.
+std::string Dump(const XMLNode& node) {
+  std::string out = "{";
+  for (const auto& [key, entry] : node.entries) {
+    out += key + ":";
+    if (const auto* const text = std::get_if<std::string>(&entry)) out += "'" + *text + "'";
+    if (std::holds_alternative<bool>(entry)) out += "true";
+    if (const auto* const list = std::get_if<XMLNodeList>(&entry)) {
+      for (const auto& child : *list) out += Dump(*child);
+    }
+    out += ",";
+  }
+  return out + "}";
+}
+
+/// The reader's rules once more, as plainly as they can be put: one flag for each state, the rules tried in their order
+/// of precedence. Every tag starts afresh, whatever attribute the one before it left unfinished.
+class ModelReader {
+ public:
+  /// The tree as `Dump` gives it, or "error".
+  static std::string Read(const std::string& text) {
+    try {
+      ModelReader model(text);
+      model.Run();
+      return Dump(*model.m_root);
+    } catch (const FormatError&) {
+      return "error";
+    }
+  }
+
+ private:
+  explicit ModelReader(const std::string& text) : m_text(text) { m_root->entries["_text"] = XMLNode::TextBuffer(); }
+
+  int At(std::size_t at) const { return at < m_text.size() ? m_text[at] : -1; }
+
+  void Run() {
+    for (m_at = 0; m_at < m_text.size(); ++m_at) {
+      const int c = At(m_at), next = At(m_at + 1), previous = m_at > 0 ? At(m_at - 1) : -1;
+      if (inDeclaration) {
+        if (c == '?' && next == '>') inDeclaration = false, ++m_at;
+      } else if (!quoted && c == '<' && next == '?') {
+        inDeclaration = true;
+      } else if (inComment) {
+        if (previous == '-' && c == '-' && next == '>') inComment = false, ++m_at;
+      } else if (!quoted && c == '<' && next == '!') {
+        const bool cdata = m_text.size() - m_at >= 10 && m_text.compare(m_at, 9, "<![CDATA[") == 0;
+        (cdata ? inCdata : inComment) = true;
+        if (cdata) m_at += 8;
+      } else if (inCdata) {
+        if (c == ']' && next == ']' && At(m_at + 2) == '>') inCdata = false, m_at += 2;
+      } else if (inTag) {
+        InTag(static_cast<char>(c), next);
+      } else if (c == '<') {
+        inTag = readingName = true;
+      }
+    }
+  }
+
+  void InTag(char c, int next) {
+    const bool quote = c == '"' || c == '\'';
+    if (readingName) {
+      if (c == ' ' || c == '>') {
+        readingName = false;
+        inTag = c == ' ';
+        if (name.empty()) {
+          name += c;
+        } else if (name[0] == '/') {
+          current = Pop();
+          name.clear();
+        } else {
+          Open();
+        }
+      } else if (c == '/' && next == '>' && !name.empty() && name[0] != '/') {
+        Open();
+        current = Pop();
+        EndTag();
+        ++m_at;
+      } else {
+        name += c;
+      }
+    } else if (!quoted && c == '/' && next == '>') {
+      if (!attributeName.empty()) Store(value.empty() ? XMLNode::Entry(true) : value);
+      current = Pop();
+      EndTag();
+      ++m_at;
+    } else if (!quoted && c == '>') {
+      if (!attributeName.empty()) Store(value);
+      EndTag();
+    } else if (readingAttributeName) {
+      if (c == ' ' || c == '=') {
+        readingAttributeName = false;
+        readingAttributeValue = true;
+      } else {
+        attributeName += c;
+      }
+    } else if (readingAttributeValue) {
+      if (quote && quoted) {
+        Store(value);
+        readingAttributeValue = quoted = false;
+      } else if (quote) {
+        quoted = true;
+      } else if (quoted) {
+        value += c;
+      } else if (c == ' ') {
+        Store(value);
+        readingAttributeValue = false;
+      }
+    } else if (c != ' ') {
+      readingAttributeName = true;
+      attributeName = c;
+      value.clear();
+      quoted = false;
+    }
+  }
+
+  void Open() {
+    if (current == nullptr) throw FormatError("no current node");
+    auto node = std::make_shared<XMLNode>();
+    node->entries = {{"_text", XMLNode::TextBuffer()}, {"_name", name}};
+    auto* const list = std::get_if<XMLNodeList>(&current->entries.try_emplace(name, XMLNodeList()).first->second);
+    if (list == nullptr) throw FormatError("the name is taken");
+    list->push_back(node);
+    ancestors.push_back(current);
+    current = node.get();
+    name.clear();
+  }
+  XMLNode* Pop() {
+    if (ancestors.empty()) return nullptr;
+    XMLNode* const last = ancestors.back();
+    ancestors.pop_back();
+    return last;
+  }
+  /// An attribute that is stored is no longer pending.
+  void Store(XMLNode::Entry entry) {
+    if (current == nullptr) throw FormatError("no current node");
+    current->entries["@" + attributeName] = std::move(entry);
+    attributeName.clear();
+    value.clear();
+  }
+  void EndTag() {
+    inTag = readingName = readingAttributeName = readingAttributeValue = false;
+    attributeName.clear();
+    value.clear();
+  }
+
+  const std::string& m_text;
+  std::size_t m_at = 0;
+  bool inDeclaration = false, inComment = false, inCdata = false, inTag = false, readingName = false,
+       readingAttributeName = false, readingAttributeValue = false, quoted = false;
+  std::string name, attributeName, value;
+  std::shared_ptr<XMLNode> m_root = std::make_shared<XMLNode>();
+  XMLNode* current = m_root.get();
+  std::vector<XMLNode*> ancestors;
+};
+
+TEST(Xml, AgreesWithAPlainModelOnRandomDocuments) {
+  const std::vector<std::string> pieces = {"<",  ">",  "/",  "?",  "!",    "-",     "]",         "\"",
+                                           "'",  "=",  " ",  "a",  "b",    "_name", "_text",     "@a",
+                                           "<a", "</", "/>", "?>", "<!--", "-->",   "<![CDATA[", "]]>"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 100000; ++round) {
+    std::string document;
+    for (std::size_t count = random() % 14; count > 0; --count) document += pieces[random() % pieces.size()];
+    std::string read;
+    try {
+      read = Dump(*XMLParser().Parse(document));
+    } catch (const FormatError&) {
+      read = "error";
+    }
+    ASSERT_EQ(read, ModelReader::Read(document)) << document;
+  }
 }
 
 }  // namespace
