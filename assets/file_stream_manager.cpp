@@ -5,6 +5,7 @@
 #include "assets/zip_pack.h"
 #include "core/game_log.h"
 #include "platform/file_system.h"
+#include "platform/memory_stream.h"
 
 namespace quar {
 namespace {
@@ -13,7 +14,9 @@ std::string TargetPath(const AsyncFileOperate& operate) {
   return operate.zipName.empty() ? operate.LoadPath + operate.resName : JoinPath(operate.LoadPath, operate.zipName);
 }
 
+/// A memory stream, the form the boot gives the code pack in, passes its bytes on without a copy.
 Bytes ReadRest(std::istream& stream) {
+  if (auto* const memory = dynamic_cast<MemoryStream*>(&stream)) return memory->TakeRest();
   Bytes bytes;
   while (stream.peek() != std::istream::traits_type::eof()) {
     const std::size_t have = bytes.size();

@@ -14,6 +14,13 @@ class MemoryStream : private std::streambuf, public std::istream {
     setg(begin, begin, begin + m_bytes.size());
   }
 
+  /// Hands over the bytes not read yet, without a copy when none has been read, and leaves the stream at its end.
+  Bytes TakeRest() {
+    m_bytes.erase(m_bytes.begin(), m_bytes.begin() + (gptr() - eback()));
+    setg(nullptr, nullptr, nullptr);
+    return std::move(m_bytes);
+  }
+
  private:
   Bytes m_bytes;
 };
