@@ -58,6 +58,18 @@ class RichTextWriter {
   std::vector<std::u16string> m_closings;
 };
 
+/// A link tag ends at the first ">" of its line. Searching each line only up to its last ">" lets every attempt
+/// succeed, so a long line of "<a" without a ">" costs one pass and not one for each "<a".
+std::u16string ReplaceLinks(std::u16string_view text) {
+  std::u16string result;
+  for (const std::u16string_view line : SplitAt(text, u"\n")) {
+    const std::size_t end = line.rfind(u'>') + 1;
+    result.append(ThePatterns().link.Replace(line.substr(0, end), u" </color>")).append(line.substr(end)).append(u"\n");
+  }
+  result.pop_back();
+  return result;
+}
+
 }  // namespace
 
 std::u16string QuarUtility::FormatXMLString(std::u16string_view targetstr) {
@@ -73,7 +85,7 @@ std::u16string QuarUtility::FormatXMLString(std::u16string_view targetstr) {
 std::u16string QuarUtility::ParseXMLString(std::u16string_view targetstr) {
   const std::u16string text =
       ReplaceInTurn(targetstr, {{u"font ", u""}, {u"/font", u"/color"}, {u"'", u""}, {u"/n", u""}, {u"/u", u"/color"}});
-  return ReplaceInTurn(ThePatterns().link.Replace(text, u" </color>"), {{u"<br>", u"\n"}, {u"<br/>", u"\n"}});
+  return ReplaceInTurn(ReplaceLinks(text), {{u"<br>", u"\n"}, {u"<br/>", u"\n"}});
 }
 
 std::u16string QuarUtility::ReplaceHtmlTags(std::u16string_view msg, bool /*bNoBreakingSpace*/) {

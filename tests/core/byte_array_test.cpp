@@ -73,6 +73,10 @@ TEST(ByteArray, GrowsInStepsUnlessFixedOrCleared) {
   EXPECT_THAT([&] { fixed.WriteInt(1); },
               testing::ThrowsMessage<InvalidOperationError>("This bytearray is a fixed size obj,cannot expand size"));
   EXPECT_EQ(fixed.length(), 8);
+  fixed.SetLength(4);
+  fixed.SetPosition(4);
+  EXPECT_THROW(fixed.WriteString(u"ab"), InvalidOperationError);
+  EXPECT_EQ(std::tuple(fixed.length(), fixed[4]), std::tuple(4, 1)) << "a counted string fits whole or not at all";
   fixed.Clear();
   EXPECT_EQ(fixed.ReadInt(), 0);
   EXPECT_THROW(fixed.WriteInt(1), InvalidOperationError);

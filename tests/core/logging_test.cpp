@@ -73,6 +73,13 @@ TEST_F(Logging, UndrainedTextKeepsOnlyTheNewest8MiB) {
   EXPECT_EQ(File().substr(3, 2), "3.");
 }
 
+TEST_F(Logging, InitNamesTheFileAndFailsWhenItsFolderCannotBeMade) {
+  WriteFile(Path("storage/Logs"), "not a folder");
+  EXPECT_THROW(tool.Init(), IoError);
+  EXPECT_THAT(Log(),
+              ElementsAre("I [GameOutLogTool]LogFilePath=" + Path("storage/Logs/2026_03_05 14-07-09outLog.txt")));
+}
+
 TEST_F(Logging, ThreadsLoseNothing) {
   tool.Init();
   {

@@ -124,12 +124,18 @@ TEST_F(Utilities, MarkupBecomesRichText) {
       {U::FormatXMLString(u"size='1'size='2'size='1'"), "size=\"2\""},
       {U::ParseXMLString(u"<font color='#00ff00'>hi</font><br>x<br/>"), "<color=#00ff00>hi</color>\nx\n"},
       {U::ParseMarqueeMsg(u"<a href='x'><u>go</u></a>"), " </color><u>go</color></a>"},
+      {U::ParseXMLString(u"<a\nb>c<ab>"), "<a\nb>c </color>"},  // A link tag ends on its own line.
       {html(u"a<br>b</font><font"), "a\nb</color><font"},
       {html(u"<font size='9'\ncolor='red'>a<font size='3'>b</font>c</font>"),
        "<color=red><size=9>a<size=3>b</size>c</size></color>"},
       {html(u"<font color='red' " + std::u16string(200000, u'x') + u">ok</font>"), "<color=red>ok</color>"},
       {U::ReplaceSpace(u"a b"), "a\u00A0b"}};
   for (const auto& [actual, expected] : cases) EXPECT_EQ(ToUtf8(actual), expected);
+
+  // Each "<a" without a ">" on its line must not cost a search of the rest of the line.
+  std::u16string unclosed;
+  for (int i = 0; i < 50000; ++i) unclosed += u"<a";
+  EXPECT_EQ(U::ParseXMLString(unclosed + u"\nx<a href>"), unclosed + u"\nx </color>");
 }
 
 TEST_F(Utilities, ScrambledBlobsRoundTripAndPlainOnesPassThrough) {
