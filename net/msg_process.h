@@ -19,12 +19,13 @@ class MsgProcess {
   /// the body is two zero bytes, or the one byte of a native zlib's result.
   static Bytes RarToByte(ByteView bytes, int dataLen);
 
-  /// The bytes of a text field that come before its first zero unit; none when the field has fewer than two.
+  /// The bytes of a text field that come before its first zero unit; none when the field has fewer than two. The last
+  /// unit of a field of odd length is looked at whole, where the array holds its second byte.
   static ByteView FieldText(ByteView bytes, std::int64_t index, std::int64_t count) {
     if (count < 2 || bytes.size() < 2) return {};
-    const ByteView present = Slice(bytes, index, std::min(count, std::ssize(bytes) - index));
-    const ByteView text = UpToZeroUnit(present);
-    return text.size() < present.size() ? text : Slice(bytes, index, count);
+    const std::int64_t scanned = std::min(count + count % 2, std::ssize(bytes) - index);
+    const ByteView text = UpToZeroUnit(Slice(bytes, index, scanned));
+    return std::ssize(text) < scanned ? text : Slice(bytes, index, count);
   }
 
   // Without an encoding they use `enc`.

@@ -152,11 +152,22 @@ class Record : public Base {
     CppStruct::sByteArray.WriteBytes(AsUtf16Bytes(static_cast<Self*>(this)->*field.member), field.strlen);
   }
 
+  template <class T>
+  struct Held {
+    using type = T;
+  };
+  template <class T>
+  struct Held<std::shared_ptr<T>> {
+    using type = T;
+  };
+
+  /// A nested record is named by its own type, also when the field holds it through a pointer.
   template <class T, class Owner>
   static NetFieldInfo Describe(T Owner::* field) {
-    constexpr bool kNested = std::derived_from<T, CppStruct> || std::is_convertible_v<T, std::shared_ptr<CppStruct>>;
+    using Nested = typename Held<T>::type;
+    constexpr bool kNested = std::derived_from<Nested, CppStruct>;
     constexpr bool kArray = std::is_array_v<T> || requires { std::tuple_size<T>::value; };
-    return {field, &typeid(T), 0, kArray, kNested, kNested ? FullTypeName(typeid(T)) : ""};
+    return {field, &typeid(T), 0, kArray, kNested, kNested ? FullTypeName(typeid(Nested)) : ""};
   }
 
   template <class Owner>

@@ -162,6 +162,9 @@ TEST_F(Frames, WhatIsLeftMovesToTheFrontOfTheSameStorage) {
 TEST_F(Frames, TextsAndSmallConversions) {
   EXPECT_EQ(MsgProcess::BytesToString(Hex("EE 4100 0042 0000 4300"), 1, 48), u"A\u4200");
   EXPECT_THROW(MsgProcess::BytesToString(Hex("4100 4200"), 0, 48), OutOfRangeError);
+  // The last unit of an odd field is looked at whole.
+  EXPECT_EQ(MsgProcess::BytesToString(Hex("4100 4200 0000"), 0, 5), u"AB");
+  EXPECT_EQ(MsgProcess::BytesToString(Hex("4100 4200 00"), 0, 5), u"AB\uFFFD");
   EXPECT_EQ(MsgProcess::Merge(0x12, 0x34), 0x1234);
   EXPECT_EQ(MsgProcess::LowUint(-1), 4294967295U);
   EXPECT_EQ(MsgProcess::HiUint(0x100000002), 1U);

@@ -87,6 +87,7 @@ TEST_F(Records, GoOnTheWireFieldByField) {
   EXPECT_THAT(read.members(), SizeIs(14));
   EXPECT_TRUE(read.members()[8].length == 4 && read.members()[9].IsArray &&
               read.members()[11].name == "quar::stVector3");
+  EXPECT_THAT(read.members()[12].name, testing::EndsWith("::Item"));
 
   for (std::size_t size = 0; size < kEverything.size(); ++size) {
     EXPECT_THROW(read.SetData(ByteView(kEverything).first(size)), OutOfRangeError) << size;

@@ -136,6 +136,20 @@ TEST_F(TcpClient, LateCompletionsOfAClosedSocketLeaveTheNextAlone) {
   EXPECT_THAT(Log().back(), testing::EndsWith("errorCode=1234,socket="));
 }
 
+TEST_F(TcpClient, AConnectClosedBeforeItCompletesLeavesTheNextAlone) {
+  Serve();
+  for (int round = 1; round <= 20; ++round) {
+    client->Connect();
+    client->CloseSocket(SocketError::NoData);
+    ASSERT_EQ(std::ranges::count(events.All(), "closed"), round);
+  }
+  client->Connect();
+  ASSERT_TRUE(WaitUntil([&] { return events.All().back() == "connected" && client->Connected(); }));
+  Send(*client, "ab");
+  EXPECT_TRUE(WaitUntil([&] { return events.All().back() == "ab"; }));
+  EXPECT_EQ(std::ranges::count(events.All(), "closed"), 20);
+}
+
 TEST_F(TcpClient, SurvivesAResetWhileSending) {
   Serve([](Socket& socket, int) {
     std::array<char, 1> first{};
