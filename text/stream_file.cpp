@@ -24,6 +24,7 @@ void StreamFile::WriteLine(std::u16string_view strContent) {
 }
 
 void StreamFile::Close() {
+  if (!mFileStream) return;
   Flush();
   mFileStream.reset();
 }

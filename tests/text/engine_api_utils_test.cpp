@@ -31,6 +31,8 @@ TEST_F(EngineApi, MovesLiveObjects) {
   EXPECT_EQ(Api::GetAnchorPos(label), Vector2(10, 60));
   EXPECT_TRUE(Api::SetAnchorPos(label, 0, 0));
   EXPECT_EQ(Api::GetOffsetMin(label), Vector2(0, -40));
+  EXPECT_EQ(Api::GetUiRect(label), label->Node());
+  EXPECT_FALSE(Api::GetUiRect(root));
   EXPECT_FALSE(Api::SetAnchorPos(root, 1, 1));
   EXPECT_EQ(Api::GetPivotPos(root), Vector2(0));
 }
@@ -64,8 +66,8 @@ TEST_F(EngineApi, DeadObjectsReadAsNeutralAndIgnoreWrites) {
     EXPECT_EQ(Api::GetScale(dead), Vector3(0));
     EXPECT_EQ(Api::GetRotation(dead), kNoRotation);
     EXPECT_EQ(Api::GetOffsetMax(dead), Vector2(0));
-    EXPECT_FALSE(Api::SetPivotPos(dead, 1, 1) || Api::GetParent(dead) || Api::GetChild(dead, 5) ||
-                 Api::Find(dead, "a"));
+    EXPECT_FALSE(Api::SetPivotPos(dead, 1, 1) || Api::GetParent(dead) || Api::GetUiRect(dead) ||
+                 Api::GetChild(dead, 5) || Api::Find(dead, "a"));
     EXPECT_FALSE(Api::SafeGetComponent(dead, "", "Tag") || Api::GetChildrenComponents<Tag>(dead, true));
   }
 }

@@ -44,6 +44,45 @@ TEST(StringMerger, AppendsWithoutAllocating) {
   EXPECT_EQ(merger->ToString(), u"");
 }
 
+TEST(StringMerger, RoundsFloatsInSinglePrecision) {
+  // 0.00045F lies just below 0.00045; only single-precision arithmetic carries its fraction up to the next digit.
+  StringMerger merger;
+  merger.PushFloat(0.00045F, 4);
+  merger.PushChar(u' ');
+  merger.PushDouble(0.00045F, 4);
+  EXPECT_EQ(merger.ToString(), u"0.0005 0.0004");
+}
+
+enum class Colour { Red = 3 };
+
+TEST(StringMerger, PushesAHeldValueByItsOwnType) {
+  StringMerger merger;
+  for (const Value& value :
+       {Value(std::int8_t{-128}), Value(std::uint8_t{255}), Value(std::int16_t{-32768}), Value(std::uint16_t{65535}),
+        Value(u'x'), Value("ab"), Value(), Value(1.5F), Value(0.99996), Value(Colour::Red)}) {
+    merger.PushObject(value);
+    merger.PushChar(u'|');
+  }
+  EXPECT_EQ(merger.ToString(), u"-128|255|-32768|65535|x|ab||1.5|1|3|");
+}
+
+TEST(StringMerger, ThePoolKeepsThreeMergersInOrderAndFreesTheRest) {
+  std::vector<std::shared_ptr<StringMerger>> mergers;
+  for (int i = 0; i < 4; ++i) mergers.push_back(StringMerger::CreateMerger());
+  for (const auto& merger : mergers) {
+    merger->PushString(u"old");
+    merger->Destroy();
+  }
+  const std::weak_ptr<StringMerger> fourth = mergers.back();
+  mergers.pop_back();
+  EXPECT_TRUE(fourth.expired());
+  for (const auto& merger : mergers) {
+    EXPECT_EQ(StringMerger::CreateMerger(), merger);
+    EXPECT_EQ(merger->ToString(), u"");
+  }
+  EXPECT_THAT(mergers, Not(Contains(StringMerger::CreateMerger())));
+}
+
 TEST(RecycleHelper, KeepsOneMoreThanItsLimitInOrderAndEachOnlyOnce) {
   RecycleHelper pool(2);
   std::vector<std::shared_ptr<RecycleObject>> objects(4);
@@ -76,10 +115,24 @@ TEST_F(StreamFiles, ReplaceTheOldFileAndRefuseWritesAfterClose) {
   file.Close();
   EXPECT_EQ(ReadText(Path("dump")), "中\n\n");
   EXPECT_THROW(file.WriteLine(u"late"), InvalidOperationError);
+  file.Close();
   EXPECT_THROW(StreamFile(Path("missing/dump")), IoError);
 
   StreamFile(Path("dump")).Close();
   EXPECT_EQ(ReadText(Path("dump")), "");
+}
+
+TEST_F(StreamFiles, WriteLongFilesWholeEvenWhenNeverClosed) {
+  std::string expected;
+  {
+    StreamFile file(Path("long"));
+    for (int i = 0; i < 5000; ++i) {
+      file.WriteLine(TextOf(i));
+      expected += std::to_string(i) + "\n";
+    }
+    file.WriteLine(std::u16string(1, u'\xD800'));
+  }
+  EXPECT_EQ(ReadText(Path("long")), expected + "\xEF\xBF\xBD\n");
 }
 
 }  // namespace
