@@ -38,6 +38,10 @@ TEST_F(LoadRecords, ABundleCountsItsLivingUsers) {
   object->Destroy();
   EXPECT_EQ(info.GetRefCount(), 1);
   EXPECT_THAT(info.refList, SizeIs(1));
+
+  info.Bundle->Destroy();
+  info.AddRefObject(equal = std::make_shared<int>(2));
+  EXPECT_EQ(info.GetRefCount(), 1) << "an unloaded bundle counts no new users";
 }
 
 TEST_F(LoadRecords, ASimulatedBundlePrefersSceneObjectsForPrefabs) {

@@ -33,6 +33,9 @@ struct AudioHub : ComponentSingleton<AudioHub> {};
 using ComponentSingletons = EngineTest;
 
 TEST_F(ComponentSingletons, AreFoundOrMadeUntilTheApplicationQuits) {
+  const auto hidden = SceneObject::Create("hidden");
+  hidden->AddComponent<AudioHub>();
+  hidden->SetActive(false);
   const auto placed = SceneObject::Create("placed")->AddComponent<AudioHub>();
   EXPECT_EQ(AudioHub::Instance(), placed);
   Scenes::Add("Next", [] {});

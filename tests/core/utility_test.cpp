@@ -93,6 +93,8 @@ TEST_F(Utilities, TimeIsLocalWithTheOffsetOf1970) {
   Clock::SetNow(Clock::Time(1500ms));
   EXPECT_EQ(U::GetTimestamp(), 2);
   EXPECT_EQ(FrameTimer::GetTimeStamp(), 1);
+  Clock::SetNow(Clock::Time(-1500ms));
+  EXPECT_EQ(FrameTimer::GetTimeStamp(), -1);
 
   ASSERT_TRUE(WaitUntil([] { return FrameTimer::getTimer() >= 20; }));
   const double before = Clock::RealTime();
@@ -178,9 +180,11 @@ TEST_F(Utilities, CsvQuoting) {
       {uR"("say""hi""")", {uR"(say"hi")"}},
       {uR"("","""",",")", {uR"("")", uR"(")", u","}},
       {uR"(a,"b,c)", {u"a"}},
-      {uR"("a,b,c)", {}}};
+      {uR"("a,b,c)", {}},
+      {uR"(""a"",""ab,a"b)", {uR"("a")", uR"("a)", uR"(a"b)"}},
+      {uR"("a"b",c",""")", {uR"(a"b",c)"}}};
   for (const auto& [line, cells] : cases) EXPECT_EQ(CsvStream::ToArry(line), cells) << ToUtf8(line);
-  EXPECT_THAT(Log(), ElementsAre("e CSV数据格式有问题", "e CSV数据格式有问题"));
+  EXPECT_THAT(Log(), ElementsAre("e CSV数据格式有问题", "e CSV数据格式有问题", "e CSV数据格式有问题"));
 }
 
 }  // namespace
