@@ -31,10 +31,11 @@ class ZlipTool {
 
   /// `originLen` is the expected length, or 0 when that is unknown, and becomes the length of the data.
   ///
-  /// Our own way returns exactly the data; a stream that is damaged or inflates beyond `kMaxInflatedSize` is a
-  /// `FormatError`. Through the slots the array may be longer than the data, and a failure is an array of one byte that
-  /// holds zlib's result.
+  /// Our own way returns exactly the data; a stream that is damaged, or that inflates or is said to inflate beyond
+  /// `kMaxInflatedSize`, is a `FormatError`. Through the slots the array may be longer than the data, and a failure is
+  /// an array of one byte that holds zlib's result, `Z_BUF_ERROR` where the data would pass the limit.
   static Bytes ZipToByte(ByteView bytes, std::uint32_t& originLen);
+  /// A result other than `Z_OK`, in either way, is an `IoError`: a cut stream must not pass for a whole one.
   static Bytes ByteToZip(ByteView bytes);
 
   /// Always by our own way, at the default level.

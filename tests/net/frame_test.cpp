@@ -130,6 +130,26 @@ TEST_F(Frames, WithoutALengthTheSlotsTryLargerAndLargerArrays) {
   EXPECT_EQ(ZlipTool::ZipToByte(Bytes(40 << 20), length), Hex("FB"));
 }
 
+TEST_F(Frames, AGivenLengthSizesOnlyTheArrayOfTheSlots) {
+  const Bytes data(3000, 'x');
+  const Bytes stream = ZlipTool::ByteToZip(data);
+  for (const std::uint32_t given : {10U, 5000U}) {
+    std::uint32_t length = given;
+    EXPECT_EQ(ZlipTool::ZipToByte(stream, length), data);
+    EXPECT_EQ(length, 3000U);
+  }
+
+  FillZlibSlots();
+  std::uint32_t length = 5000;
+  Bytes inflated = ZlipTool::ZipToByte(stream, length);
+  EXPECT_EQ(std::pair(inflated.size(), length), std::pair(std::size_t{5000}, 3000U));
+  inflated.resize(length);
+  EXPECT_EQ(inflated, data);
+
+  ZlipTool::Compress = [](auto&&...) { return Z_BUF_ERROR; };
+  EXPECT_THROW(ZlipTool::ByteToZip(data), IoError);
+}
+
 TEST_F(Frames, TheLargestFrameIsInMemoryOnlyOnce) {
   Bytes body((20 << 20) - 6);
   std::iota(body.begin(), body.end(), 0);
@@ -171,7 +191,7 @@ TEST_F(Frames, TextsAndSmallConversions) {
   EXPECT_THROW(MsgProcess::HiUint(-1), OverflowError);
   EXPECT_EQ(MD5PWD::getMd5Hash(u"a"), u"4144e195f46de78a3623da7364d04f11");
   EXPECT_EQ(MD5PWD::ConvertHexToBytes(u"0aFF1"), Hex("0AFF"));
-  EXPECT_THROW(MD5PWD::ConvertHexToBytes(u" 1"), FormatError);
+  for (const char16_t* text : {u" 1", u"+1", u"0x"}) EXPECT_THROW(MD5PWD::ConvertHexToBytes(text), FormatError);
 
   LoopBuff buffer(0);
   buffer.Put(Hex("EE 4100"), 1, 2);

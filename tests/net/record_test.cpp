@@ -196,10 +196,55 @@ TEST_F(Records, TheBuiltInCommands) {
   signal.address = u"A";
   EXPECT_EQ(Written(signal), Hex("FFFE 01 02 4100" + std::string(92, '0')));
   EXPECT_EQ(stCheckSignalCmd(Hex("FFFE 01 02 41")).address, u"");
+  signal.address = std::u16string(30, u'x');
+  const Bytes cut = Written(signal);
+  EXPECT_EQ(std::pair(cut.size(), stCheckSignalCmd(cut).address), std::pair(std::size_t{52}, std::u16string(24, u'x')));
 
   int offset = 1;
   unMapId map(Hex("EE 00 01 0200 0300 FFFF"), offset);
   EXPECT_EQ(std::tuple(map.lineid, map.mapid, map.clonemapid, map.svrid, offset), std::tuple(1, 2, 3, -1, 9));
+}
+
+TEST_F(Records, VectorsReadTheirWireOrderAndForgetTheirValueWhenTheirListIsReadAgain) {
+  const Bytes wire = Hex("EE 0000803F 00004040 00000040");
+  int offset = 1;
+  stVector3 place(wire, offset);
+  EXPECT_EQ(std::pair(place.Value(), offset), std::pair(Vector3(1, 2, 3), 13));
+  offset = 1;
+  EXPECT_EQ(stVector2(wire, offset).Value(), Vector2(1, 3));
+  EXPECT_EQ(offset, 9);
+
+  ZeroArrayStruct<stVector3> path;
+  path.SetData(Hex("01000000 0000803F 00004040 00000040"));
+  const auto first = path.items[0];
+  EXPECT_EQ(first->Value(), Vector3(1, 2, 3));
+  path.SetData(Hex("01000000 00000040 00000040 00000040"));
+  EXPECT_EQ(path.items[0], first);
+  EXPECT_EQ(first->Value(), Vector3(2, 2, 2));
+
+  // A registered reader fills the elements of a list without their own `SetData`.
+  NetMsgParser::Register(typeid(stVector2),
+                         [](CppStruct& target, ByteView data, int& at) {
+                           dynamic_cast<stVector2&>(target).X = data[static_cast<std::size_t>(at)], at += 8;
+                         },
+                         {});
+  ZeroArrayStruct<stVector2> flat;
+  flat.SetData(Hex("01000000 0500000000000000"));
+  EXPECT_EQ(flat.items[0]->Value(), Vector2(5, 0));
+  flat.SetData(Hex("01000000 0600000000000000"));
+  EXPECT_EQ(flat.items[0]->Value(), Vector2(6, 0));
+}
+
+TEST_F(Records, ThePoolHandsOutTheOldestFirstOnceForEachReturn) {
+  auto& pool = NetMsgPoolManager::Instance();
+  const auto a = std::make_shared<unMapId>();
+  const auto b = std::make_shared<unMapId>();
+  for (const auto& map : {a, b, a}) pool.PushNetMsg2Pool(map);
+  EXPECT_EQ(pool.GetPooledObject<unMapId>(), a);
+  EXPECT_EQ(pool.GetPooledObject<unMapId>(), b);
+  EXPECT_EQ(pool.GetPooledObject<unMapId>(Hex("00 01 0200 0300 0400")), a);
+  EXPECT_EQ(a->svrid, 4);
+  EXPECT_NE(pool.GetPooledObject<unMapId>(), a);
 }
 
 TEST_F(Records, APooledVectorAnswersFromTheMessageItLastRead) {
@@ -236,6 +281,9 @@ TEST_F(Records, FlagPositionsOutsideTheSet) {
   BoolFlagULong large;
   large.setValueAll(true);
   large.setValue(-1, false);
+  BoolFlagUInt middle;
+  middle.setValue(-1, true);
+  EXPECT_EQ(middle.flag, 0x80000000U);
   EXPECT_TRUE(large.getValue(62) && !large.getValue(63) && !large.getValue(64) && !BoolFlagUInt().getValue(32));
   EXPECT_THAT(Log(),
               ElementsAre("e 16超出ushort可表示的范围", "e 64超出ulong可表示的范围", "e 32超出UInt可表示的范围"));
