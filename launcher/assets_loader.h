@@ -39,10 +39,11 @@ class AssetsLoader : public Script {
   /// | Text        | no call                                    | no call                                       |
   /// | Bytes       | the bytes                                  | the bytes without a byte-order mark           |
   /// | AssetBundle | the bundle's asset `args[0]`, with `args`  | as for Bytes                                  |
-  /// | GameScene   | the bundle                                 | the bundle's asset that is named as the file  |
+  /// | GameScene   | the bundle, or nothing                     | the bundle's asset that is named as the file  |
   ///
-  /// A text asset comes as its bytes. `Sync` throws when it fails. `Async` logs and calls back with nothing, except
-  /// that it ignores a missing file, and it calls only a callback that has a target.
+  /// A text asset comes as its bytes. `Sync` throws when it cannot read the file, or open it as a bundle for
+  /// `AssetBundle`, and it needs a callback. `Async` logs and calls back with nothing, except that it ignores a missing
+  /// file, and it calls only a callback that has a target.
   void Load(const std::string& assetPath, const PreResourceDelegate::LoadedDone& callBack, LoadModeType modeType,
             BootAssetType assetType, const Args& args);
 

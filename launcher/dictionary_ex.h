@@ -13,7 +13,7 @@ namespace quar {
 /// A hash table whose entries can also be reached by position, in the order in which their keys were added. A position
 /// outside it gives a default value. A null pointer or an empty optional as a key is a `MissingArgumentError`.
 ///
-/// `Remove` and `Indexof` search the order list, in linear time and with the key's own `==` whatever `Equal` is.
+/// `Indexof` searches the order list, in linear time and with the key's own `==` whatever `Equal` is.
 template <class TKey, class TValue, class Hash = std::hash<TKey>, class Equal = std::equal_to<TKey>>
 class DictionaryEx {
  public:
@@ -45,9 +45,12 @@ class DictionaryEx {
     if (m_table.insert_or_assign(Checked(tkey), std::move(tvalue)).second) mList.push_back(tkey);
   }
 
+  /// The order list loses the key as the table stored it, so that both keep the same keys under any `Equal`.
   bool Remove(const TKey& tkey) {
-    const int index = Indexof(Checked(tkey));
-    if (m_table.erase(tkey) == 0) return false;
+    const auto entry = m_table.find(Checked(tkey));
+    if (entry == m_table.end()) return false;
+    const int index = Indexof(entry->first);
+    m_table.erase(entry);
     if (index >= 0) mList.erase(mList.begin() + index);
     return true;
   }

@@ -8,6 +8,8 @@
 #include "launcher/utility.h"
 #include "launcher/www_loader.h"
 #include "platform/file_system.h"
+#include "platform/number_text.h"
+#include "platform/scenes.h"
 #include "tests/launcher/site_test.h"
 
 namespace quar::test {
@@ -47,6 +49,49 @@ TEST_F(WebHosts, PostFormsAndRawBodies) {
   EXPECT_THAT(answers, testing::UnorderedElementsAre("application/x-www-form-urlencoded a%3D%E4%B8%AD%20b",
                                                      "application/json ", std::string("x/y A\0B", 7), "HTTP 404"));
   EXPECT_THAT(Log(), IsEmpty());
+}
+
+TEST_F(WebHosts, OnlyTheHostsTheyMakeOutliveTheScene) {
+  Scenes::Add("Plain", [] {});
+  Scenes::Add("Placed", [] { SceneObject::Create("WWWLoader"); });
+  const auto made = WWWLoader::Loader();
+  const auto switchTo = [](const char* scene) {
+    Scenes::SwitchTo(scene);
+    Engine::RunFrame(0);
+  };
+  switchTo("Placed");
+  EXPECT_EQ(WWWLoader::Loader(), made);
+
+  made->Owner()->Destroy();
+  const auto placed = WWWLoader::Loader();
+  EXPECT_FALSE(placed == made || placed->Owner()->GetComponent<KeepAcrossScenes>());
+  switchTo("Plain");
+  EXPECT_FALSE(IsAlive(placed));
+  EXPECT_TRUE(WWWLoader::Loader()->Owner()->GetComponent<KeepAcrossScenes>());
+}
+
+TEST_F(WebHosts, ACallbackThatThrowsEndsOnlyItsOwnRequest) {
+  const example::HttpServer server([](httplib::Server& routes) {
+    routes.Get("/empty", [](const httplib::Request&, httplib::Response&) {});
+    routes.Get("/gone", [](const httplib::Request&, httplib::Response& response) {
+      response.status = 404;
+      response.body = "gone";
+    });
+  });
+  std::vector<std::string> calls;
+  const auto loader = WWWLoader::Loader();
+  loader->StartLoadByWebRequest(server.Url("/empty"), [&](WebRequest& request, bool success, const std::string& url) {
+    calls.push_back(url + " " + NumberText(success) + " [" + request.Text() + "]");
+    throw IoError("the game failed");
+  });
+  ASSERT_TRUE(RunUntil([&] { return CountLogged("E IoError: the game failed") == 1; }));
+  loader->StartLoadByWebRequest(server.Url("/gone"), [&](WebRequest& request, bool success, const std::string&) {
+    calls.push_back(NumberText(success) + " " + NumberText(request.Status()) + " [" + request.Text() + "]");
+  });
+  ASSERT_TRUE(RunUntil([&] { return calls.size() == 2; }));
+  Engine::RunFrame(0);
+  EXPECT_THAT(calls, ElementsAre(server.Url("/empty") + " True []", "False 404 [gone]"));
+  EXPECT_EQ(CountLogged("W SendUrl error,url=" + server.Url("/gone") + ",error=HTTP 404"), 1);
 }
 
 using Notices = SiteTest;
@@ -128,6 +173,28 @@ TEST_F(BootAssets, EachModeAndTypeGivesItsOwnResult) {
   EXPECT_EQ(Load("missing", Async, Type::Bytes).ToString(), u"no call");
   EXPECT_FALSE(Load("marked", Async, Type::GameScene).HasValue());
   EXPECT_EQ(CountLogged("E 文件" + Path("storage//marked加载错误")), 1);
+}
+
+TEST_F(BootAssets, TheWebVariantCallsOnlyTargetsAndDropsTheArguments) {
+  static int plainCalls = 0;
+  const PreResourceDelegate::LoadedDone plain = +[](const Value&, const Args&) { ++plainCalls; };
+  WriteFile(Path("storage/marked"), "\xEF\xBB\xBFtext");
+  loader->Load("marked", plain, LoadModeType::Sync, BootAssetType::Bytes, {});
+  loader->Load("marked", plain, LoadModeType::Async, BootAssetType::Bytes, {});
+  std::optional<Args> given;
+  loader->Load("Marked", [&](const Value&, const Args& args) { given = args; }, LoadModeType::Async,
+               BootAssetType::Bytes, {"b"});
+  ASSERT_TRUE(RunUntil([&] { return given.has_value(); }));
+  EXPECT_TRUE(given->empty());
+  EXPECT_EQ(plainCalls, 1) << "a plain function is called at once, but not from the web variant";
+}
+
+TEST_F(BootAssets, OnAndroidTheWebVariantReadsAFileUrl) {
+  StartEngine(RunningPlatform::Android);
+  WriteFile(Path("storage/marked"), "\xEF\xBB\xBFtext");
+  EXPECT_EQ(TextOfBytes(Load("marked", LoadModeType::Async, BootAssetType::Bytes)), "text");
+  EXPECT_FALSE(Load("marked", LoadModeType::Async, BootAssetType::GameScene).HasValue());
+  EXPECT_EQ(CountLogged("E 文件file://" + Path("storage//marked加载错误")), 1);
 }
 
 TEST_F(BootAssets, ThePreloadPassesOverMissingBundlesAndRunsOnce) {

@@ -2,6 +2,7 @@
 #include "launcher/dictionary_ex.h"
 #include "launcher/hot_fix_manager.h"
 #include "launcher/new_core_loader.h"
+#include "platform/unicode.h"
 #include "tests/support/support.h"
 
 namespace quar::test {
@@ -50,6 +51,32 @@ TEST_F(OrderedDictionaries, RememberTheOrderOfTheirKeys) {
   using ByPointer = DictionaryEx<std::shared_ptr<int>, int>;
   EXPECT_THROW(ByPointer().ContainsKey(nullptr), MissingArgumentError);
   EXPECT_THAT(Log(), ElementsAre("E tkey is null ! check---->"));
+}
+
+TEST_F(OrderedDictionaries, FindPositionsByTheKeysOwnEquality) {
+  struct AnyCase {
+    std::size_t operator()(const std::string& key) const { return std::hash<std::string>()(LowerCase(key)); }
+    bool operator()(const std::string& a, const std::string& b) const { return LowerCase(a) == LowerCase(b); }
+  };
+  DictionaryEx<std::string, int, AnyCase, AnyCase> dictionary(AnyCase{}, AnyCase{});
+  dictionary.Add("A", 1);
+  EXPECT_THROW(dictionary.Add("a", 2), ArgumentError);
+  dictionary.Set("a", 3);
+  EXPECT_TRUE(dictionary.ContainsKey("a"));
+  EXPECT_EQ(std::tuple(dictionary.Indexof("a"), dictionary.Indexof("A"), dictionary.GetValue(0)), std::tuple(-1, 0, 3));
+  EXPECT_THAT(dictionary.Keys(), ElementsAre("A"));
+  dictionary.Add("b", 4);
+  EXPECT_TRUE(dictionary.Remove("a"));  // The list loses "A", the key as stored, and keeps the table's keys.
+  EXPECT_FALSE(dictionary.Remove("a"));
+  EXPECT_THAT(dictionary.Keys(), ElementsAre("b"));
+  EXPECT_EQ(dictionary.GetValue(0), 4);
+
+  DictionaryEx<int, int> numbers(2);
+  numbers.Add(7, 8);
+  int key = 5;
+  EXPECT_FALSE(numbers.GetTryKey(1, key) || key != 0);
+  EXPECT_TRUE(numbers.GetTryValueUnSafe(0, key) && key == 8);
+  EXPECT_THROW((DictionaryEx<int, int>(-1)), OutOfRangeError);
 }
 
 struct HotFixes : EngineTest {
