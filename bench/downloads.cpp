@@ -102,16 +102,19 @@ double DownloadAt30FpsRatio(const std::string& /*scratch*/) {
                                     });
     });
   });
+  // The bytes are kept as a game would keep them, and freed between runs. Freeing 200 MB takes about 30 ms, and it
+  // falls on whichever thread lets go of the request last: at 30 frames a second the main thread, uncapped mostly the
+  // transfer thread.
+  std::optional<Bytes> body;
   const auto downloadingAt = [&](int framesPerSecond) {
     return [&, framesPerSecond] {
-      std::optional<std::size_t> size;
-      const auto complete = [&](WebRequest& request, bool, const std::string&) { size = request.Body().size(); };
+      const auto complete = [&](WebRequest& request, bool, const std::string&) { body = request.TakeBody(); };
       WWWLoader::Loader()->StartLoadByWebRequest(server.Url("/large"), complete);
-      Engine::Run(framesPerSecond, [&] { return size.has_value(); });
-      Require(size == kSize, "the download");
+      Engine::Run(framesPerSecond, [&] { return body.has_value(); });
+      Require(body && body->size() == kSize, "the download");
     };
   };
-  return Ratio(11, downloadingAt(30), downloadingAt(0));
+  return Ratio(11, downloadingAt(30), downloadingAt(0), [&] { body.reset(); });
 }
 
 }  // namespace quar::bench

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include <fmt/core.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/benchmarks.h"
 #include "platform/clock.h"
@@ -33,6 +35,35 @@ void Require(bool done, const char* what) {
   if (!done) throw Error(std::string("the benchmark went wrong: ") + what);
 }
 
+namespace {
+
+/// Runs one benchmark in a process of its own and prints its line. The allocator adapts its thresholds to the buffers
+/// that a benchmark frees, and that alone moved the large frame's ratio from 2 to 9 when it followed the others.
+void RunAlone(const std::string& name, double (*measure)(const std::string&), const std::filesystem::path& scratch) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) throw IoError("cannot start a process for " + name);
+  if (child == 0) {
+    try {
+      std::filesystem::remove_all(scratch);
+      std::filesystem::create_directories(scratch);
+      fmt::print("ratio {} {:.2f}\n", name, measure(scratch));
+      std::fflush(stdout);
+      std::filesystem::remove_all(scratch);
+      std::exit(0);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "quar-bench: %s: %s\n", name.c_str(), error.what());
+      std::exit(1);
+    }
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw Error(name + " did not finish");
+  }
+}
+
+}  // namespace
+
 }  // namespace quar::bench
 
 int main(int argc, char** argv) {
@@ -46,13 +77,8 @@ int main(int argc, char** argv) {
                                         {"update", &UpdateRatio},
                                         {"download_at_30fps", &DownloadAt30FpsRatio},
                                         {"large_frame", &LargeFrameRatio}}) {
-      if (!wanted.empty() && std::ranges::count(wanted, name) == 0) continue;
-      const std::filesystem::path scratch = std::filesystem::path(argv[1]) / name;
-      std::filesystem::remove_all(scratch);
-      std::filesystem::create_directories(scratch);
-      fmt::print("ratio {} {:.2f}\n", name, measure(scratch));
-      std::fflush(stdout);
-      std::filesystem::remove_all(scratch);
+      if (wanted.empty() || std::ranges::count(wanted, name) > 0)
+        RunAlone(name, measure, std::filesystem::path(argv[1]) / name);
     }
     return 0;
   } catch (const std::exception& error) {

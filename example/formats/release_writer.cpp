@@ -54,16 +54,24 @@ std::string WriteVersionList(const std::vector<PackedFile>& files) {
   return list + "</VersionAssets>\n";
 }
 
-void WriteSite(const std::string& directory, const SiteSettings& settings, const std::vector<PackedFile>& files) {
-  Save(directory + kConfigPath, fmt::format(R"(<Resources>
+std::string WriteRemoteConfig(const SiteSettings& settings) {
+  return fmt::format(R"(<Resources>
   <Resource ID="OpenUpdate" Value="{0}"/>
   <Resource ID="BackServerAddress" Value="{1}/info/"/>
   <Resource ID="AbsPath" Value="{1}/cdn"/>
   <Resource ID="GameServer" Host="127.0.0.1" Port="{2}"/>
 </Resources>
 )",
-                                            settings.openUpdate, settings.url, settings.gameServerPort));
-  Save(directory + kCustomInfoPath, fmt::format(R"({{"pram1": "{};0;001,001"}})", settings.serverType));
+                     settings.openUpdate, settings.url, settings.gameServerPort);
+}
+
+std::string WriteCustomInfo(const SiteSettings& settings) {
+  return fmt::format(R"({{"pram1": "{};0;001,001"}})", settings.serverType);
+}
+
+void WriteSite(const std::string& directory, const SiteSettings& settings, const std::vector<PackedFile>& files) {
+  Save(directory + kConfigPath, WriteRemoteConfig(settings));
+  Save(directory + kCustomInfoPath, WriteCustomInfo(settings));
   for (const auto& [name, data] : files) Save(directory + kDownloadFolder + name, AsText(data));
   Save(directory + kDownloadFolder + "LibVersion.xml", WriteVersionList(files));
 }

@@ -26,6 +26,12 @@ struct SiteSettings {
   int gameServerPort = 0;  ///< On loopback.
 };
 
+/// The text of "Config_Android.xml".
+std::string WriteRemoteConfig(const SiteSettings& settings);
+
+/// The text of the custom information.
+std::string WriteCustomInfo(const SiteSettings& settings);
+
 /// Writes the remote configuration, the custom information, the version list and the files.
 void WriteSite(const std::string& directory, const SiteSettings& settings, const std::vector<PackedFile>& files);
 

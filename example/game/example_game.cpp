@@ -119,6 +119,7 @@ std::shared_ptr<GameMapInfo> ReadMap(Bytes file) {
   stream.ReadUserData(flags);
   for (const std::uint8_t flag : flags) map->grids.push_back({flag});
   map->InitBaseInfo();
+  Check(std::ssize(map->grids) == std::int64_t{map->Columns()} * map->Rows(), "map stream");
   return map;
 }
 

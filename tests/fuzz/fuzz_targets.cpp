@@ -28,6 +28,7 @@
 #include "net/command_records.h"
 #include "net/loop_buff.h"
 #include "net/lua_msg_pack.h"
+#include "net/lua_net_struct_base.h"
 #include "platform/byte_reader.h"
 
 namespace quar::test {
@@ -80,6 +81,42 @@ void ReadFrames(ByteView input) {
       std::ignore = stCheckSignalCmd(body);
     }
   }
+}
+
+/// A script reads a received body field by field, with the counts that it has just read; the body's bytes choose.
+/// A count beyond the data pads with up to 20 MiB of zeros, which is sound but slow, so the counts that it picks
+/// itself are 16-bit.
+void ReadAsScript(ByteView input) {
+  using Script = LuaNetStructBase;
+  Script::LoadBytes(ToBytes(input), 0);
+  for (int step = 0; step < 8; ++step) {
+    switch (Script::ReadByte() % 5) {
+      case 0: Script::ReadStringEx(); break;
+      case 1: Script::ReadString(Script::ReadUShort()); break;
+      case 2: Script::ReadInts(Script::ReadInt()); break;
+      case 3: Script::ReadBytes(Script::ReadShort()); break;
+      default: Script::ReadDouble();
+    }
+  }
+}
+
+Bytes ScriptBody() {
+  using Script = LuaNetStructBase;
+  Script::ResetStream();
+  Script::WriteByte(0);
+  Script::WriteStringEx(u"名字");
+  Script::WriteByte(1);
+  Script::WriteUShort(8);
+  Script::WriteString(u"ab", 8);
+  Script::WriteByte(2);
+  Script::WriteInt(2);
+  Script::WriteInts({1, 2});
+  Script::WriteByte(3);
+  Script::WriteShort(3);
+  Script::WriteBytes({1, 2, 3});
+  Script::WriteByte(4);
+  Script::WriteDouble(0.5);
+  return Script::writeStream.GetAllBytes();
 }
 
 void ReadXml(ByteView input) {
@@ -184,19 +221,23 @@ std::vector<FuzzTarget> FuzzTargets() {
   const std::vector<PackedFile> files = {{"100", Bytes(300, 'x')}, {"d/b", BytesOf("b")}};
   const std::vector<AtlasSprite> sprites = {{"a", {0, 0, 2, 2}}, {"b", {}}};
   const Bytes plainFrame = ChestFrame(false);
+  const SiteSettings site{.url = "http://127.0.0.1:8000", .serverType = 1, .gameServerPort = 9000};
   return {
       {"frames", ReadFrames, {plainFrame, ChestFrame(true), ToBytes(stLuaMsgPack().GetSendData(false))}},
       {"records", ReadRecord, {Bytes(plainFrame.begin() + 6, plainFrame.end())}},
+      {"script_reads", ReadAsScript, {ScriptBody()}},
       {"xml",
        ReadXml,
-       {BytesOf(R"(<?x?><!-- c --><Resources><Resource ID="a" Value='1'/><![CDATA[ ]]><b/></Resources>)")}},
+       {BytesOf(WriteRemoteConfig(site)),
+        BytesOf(R"(<?x?><!-- c --><Resources><Resource ID="a" Value='1'/><![CDATA[ ]]><b/></Resources>)")}},
       {"version_lists",
        [](ByteView input) { ParserResVersionList(AsText(input)); },
        {BytesOf(WriteVersionList(files))}},
       {"custom_json",
        [](ByteView input) { CustomInfoConfig::LoadServerTypeVersion(CustomJson::Parse(AsText(input))); },
-       {BytesOf(
-           R"({"notices": [{"title": "t"}], "approve": 1, "approveInfo": [{"state": 2}], "pram1": "1;0,a;b,c"})")}},
+       {BytesOf(WriteCustomInfo(site)),
+        BytesOf(
+            R"({"notices": [{"title": "t"}], "approve": 1, "approveInfo": [{"state": 2}], "pram1": "1;0,a;b,c"})")}},
       {"hot_fix_json",
        [](ByteView input) { HotFixManager::Instance().InitHotFixFuncNames(AsText(input)); },
        {BytesOf(R"({"1000": {"1": 0, "7": [{}]}, "2000": {}})")}},
