@@ -61,7 +61,8 @@ std::vector<std::string> Boot(const Paths& paths) {
       lines.push_back(ReplaceAll(line.substr(tag + kTag.size()), "---->", ""));
     }
   }
-  if (lines.empty() || lines.back() != "the end") throw Error("the game did not play to its end; see " + console);
+  if (lines.empty()) throw Error("the game's code did not run; see " + console);
+  if (lines.back() != "the end") throw Error(fmt::format("the game stopped at \"{}\"; see {}", lines.back(), console));
   return lines;
 }
 
