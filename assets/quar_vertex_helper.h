@@ -5,6 +5,7 @@
 
 #include "assets/draw_sprite_info.h"
 #include "core/pool.h"
+#include "platform/material.h"
 #include "platform/mesh.h"
 
 namespace quar {

@@ -62,6 +62,13 @@ void AppendLittle(Bytes& to, T value) {
   StoreLittle(to.data() + to.size() - sizeof value, value);
 }
 
+/// Reads an unsigned big-endian number of up to 8 bytes, the order in which the picture and movie formats store theirs.
+inline std::uint64_t LoadBig(ByteView bytes) {
+  std::uint64_t value = 0;
+  for (const std::uint8_t byte : bytes) value = value << 8 | byte;
+  return value;
+}
+
 [[noreturn]] void ThrowOutside(std::int64_t offset, std::int64_t count, std::size_t size);
 
 /// Throws `OutOfRangeError` unless [offset, offset + count) lies within `size` elements.

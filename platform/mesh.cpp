@@ -33,9 +33,4 @@ void Mesh::RecalculateBounds() {
   for (const Vector3& vertex : m_vertices) m_bounds = {glm::min(m_bounds.min, vertex), glm::max(m_bounds.max, vertex)};
 }
 
-Handle<Texture> Material::GetTexture(const std::string& property) const {
-  const auto entry = m_textures.find(property);
-  return entry == m_textures.end() ? nullptr : entry->second;
-}
-
 }  // namespace quar

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <span>
 #include <vector>
 
-#include "platform/texture.h"
+#include "platform/bytes.h"
+#include "platform/engine_object.h"
+#include "platform/geometry.h"
 
 namespace quar {
 
@@ -36,16 +37,6 @@ class Mesh final : public EngineObject {
   std::array<std::vector<Vector2>, 8> m_uvs;
   std::vector<int> m_triangles;
   Box m_bounds;
-};
-
-/// The textures that a mesh is drawn with, by the names its shader gives them.
-class Material final : public EngineObject {
- public:
-  Handle<Texture> GetTexture(const std::string& property) const;
-  void SetTexture(const std::string& property, Handle<Texture> texture) { m_textures[property] = std::move(texture); }
-
- private:
-  std::map<std::string, Handle<Texture>> m_textures;
 };
 
 }  // namespace quar

@@ -53,9 +53,7 @@ bool IsWholePng(ByteView file) {
   if (!AsText(file).starts_with("\x89PNG")) return false;
   for (std::size_t at = kSignatureSize; at + kChunkFrameSize <= file.size();) {
     if (AsText(file).substr(at + 4, 4) == "IEND") return true;
-    std::size_t length = 0;
-    for (const std::uint8_t byte : file.subspan(at, 4)) length = length << 8 | byte;
-    at += kChunkFrameSize + length;
+    at += kChunkFrameSize + LoadBig(file.subspan(at, 4));
   }
   return false;
 }

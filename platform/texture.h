@@ -68,7 +68,6 @@ struct Sprite final : EngineObject {
   const Handle<Texture> texture;
   const Rect rect;      ///< In pixels.
   const Vector2 pivot;  ///< In pixels, from the rectangle's corner.
-  const float pixelsPerUnit = 100;
 };
 
 }  // namespace quar

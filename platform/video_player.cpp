@@ -8,19 +8,13 @@
 namespace quar {
 namespace {
 
-std::uint64_t ReadBigEndian(ByteReader& reader, int width) {
-  std::uint64_t value = 0;
-  for (const std::uint8_t byte : reader.Take(width)) value = value << 8 | byte;
-  return value;
-}
-
 /// The content of the first box of that type among `boxes`.
 ByteView FindBox(ByteView boxes, std::string_view type) {
   for (ByteReader reader(boxes); reader.Remaining() > 0;) {
     const std::int64_t start = reader.Position();
-    std::uint64_t size = ReadBigEndian(reader, 4);
+    std::uint64_t size = LoadBig(reader.Take(4));
     const std::string_view name = AsText(reader.Take(4));
-    if (size == 1) size = ReadBigEndian(reader, 8);
+    if (size == 1) size = LoadBig(reader.Take(8));
     const auto headSize = static_cast<std::uint64_t>(reader.Position() - start);
     const ByteView content = reader.Take(size == 0 ? reader.Remaining() : static_cast<std::int64_t>(size - headSize));
     if (name == type) return content;
@@ -32,8 +26,8 @@ double Mp4Seconds(ByteView file) {
   ByteReader header(FindBox(FindBox(file, "moov"), "mvhd"));
   const int timeWidth = header.Take(4).front() == 1 ? 8 : 4;
   header.Take(std::int64_t{2} * timeWidth);
-  const std::uint64_t ticksPerSecond = ReadBigEndian(header, 4);
-  const std::uint64_t ticks = ReadBigEndian(header, timeWidth);
+  const std::uint64_t ticksPerSecond = LoadBig(header.Take(4));
+  const std::uint64_t ticks = LoadBig(header.Take(timeWidth));
   return ticksPerSecond == 0 ? 0 : static_cast<double>(ticks) / static_cast<double>(ticksPerSecond);
 }
 

@@ -10,7 +10,8 @@ namespace quar {
 
 struct WebTransfer;
 
-/// One GET or POST over HTTP or HTTPS, or the read of a local file given as "file://..." or as a bare path.
+/// One GET or POST over HTTP or HTTPS, or the read of a local file given as a "file:" URL with one or more slashes
+/// or as a bare path.
 ///
 /// The transfer runs on a thread that all requests share, so it neither blocks a frame nor waits for one. Destroying
 /// the request abandons the transfer and frees its body. The request itself belongs to the main thread.

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/process_wide.h"
+#include "platform/unicode.h"
 #include "platform/worker.h"
 
 namespace quar {
@@ -21,10 +22,11 @@ using namespace std::chrono_literals;
 /// A server can announce any length. Beyond this, room is made only as the bytes arrive.
 constexpr curl_off_t kMaxReservation = curl_off_t{512} << 20;
 
-/// None for a URL that has a scheme other than "file".
+/// None for a URL that has a scheme other than "file", which may be in either letter case and followed by one slash or
+/// more.
 std::optional<std::string> LocalPathOf(std::string_view url) {
-  constexpr std::string_view kFileScheme = "file://";
-  if (url.starts_with(kFileScheme)) {
+  constexpr std::string_view kFileScheme = "file:/";
+  if (url.size() >= kFileScheme.size() && LowerCase(url.substr(0, kFileScheme.size())) == kFileScheme) {
     return "/" + std::string(url.substr(std::min(url.find_first_not_of('/', kFileScheme.size()), url.size())));
   }
   const std::size_t scheme = url.find("://");

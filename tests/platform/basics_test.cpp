@@ -59,7 +59,9 @@ TEST(Delegate, RemovesByIdentityAndCallsASnapshot) {
   EXPECT_FALSE(all);
 }
 
-TEST(Delegate, DoesNotCallATargetThatIsGone) {
+struct CountingObject : EngineObject, Counter {};
+
+TEST(Delegate, DoesNotCallATargetThatIsGoneOrDestroyed) {
   auto counter = std::make_shared<Counter>();
   const std::weak_ptr watch = counter;
   const Delegate<void(int)> add(counter, &Counter::Add);
@@ -68,6 +70,13 @@ TEST(Delegate, DoesNotCallATargetThatIsGone) {
   counter.reset();
   EXPECT_TRUE(watch.expired());
   add(2);
+
+  const auto object = std::make_shared<CountingObject>();
+  const Delegate<void(int)> addToObject(object, &CountingObject::Add);
+  addToObject(3);
+  object->Destroy();
+  addToObject(3);
+  EXPECT_EQ(object->total, 3);
 }
 
 TEST(Value, HoldsEachKindInOneForm) {

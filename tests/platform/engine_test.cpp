@@ -127,6 +127,15 @@ TEST_F(FrameLoop, ARoutineMaySwitchAwayFromTheSceneThatHoldsIt) {
   EXPECT_EQ(Frame(), "new.begin new.frame ");
 }
 
+TEST_F(FrameLoop, ASurvivorsRoutinesGoOnAcrossTheSwitch) {
+  Scenes::Add("Next", [&] { AddProbe("new"); });
+  host->Owner()->SurviveSceneSwitches();
+  host->StartRoutine(Outer());
+  Scenes::SwitchTo("Next");
+  EXPECT_EQ(Frame(), "inner new.create ");
+  EXPECT_EQ(Frame(2), "new.begin new.frame after ");
+}
+
 TEST_F(FrameLoop, WorldAndLocalAgreeUnderAMovedTurnedAndScaledParent) {
   const auto parent = SceneObject::Create("parent");
   parent->Node()->localPosition = {10, 0, 0};

@@ -86,7 +86,8 @@ TEST_F(Web, ARequestMayMoveWhileItRunsAndEndsItsRoutineWhenDestroyed) {
 TEST_F(Web, ReadsLocalFilesLiterally) {
   const std::string path = Path("中 100%#1.txt");
   WriteFile(path, "local");
-  for (const std::string& url : {path, "file://" + path, "file:///" + path, "file://" + path.substr(1)}) {
+  for (const std::string& url :
+       {path, "file:" + path, "file://" + path, "FILE:///" + path, "file://" + path.substr(1)}) {
     EXPECT_EQ(Get(url).Text(), "local") << url;
   }
   for (const std::string& url : {Path("missing"), Path("storage"), std::string(), "ftp://127.0.0.1" + path}) {
