@@ -1,5 +1,7 @@
 #include "platform/digest.h"
 
+#include <limits>
+
 #include <fmt/format.h>
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -20,7 +22,11 @@ std::string Md5Hex(ByteView bytes) { return fmt::format("{:02x}", fmt::join(Md5(
 
 std::uint32_t Crc32(ByteView bytes) { return static_cast<std::uint32_t>(crc32_z(0, bytes.data(), bytes.size())); }
 
+/// OpenSSL counts in `int`, and Base64 text is a third longer than its bytes.
+constexpr std::size_t kLargestBase64 = std::numeric_limits<int>::max() / 4 * 3;
+
 std::string ToBase64(ByteView bytes) {
+  if (bytes.size() > kLargestBase64) throw OverflowError("too many bytes for Base64");
   std::string text((bytes.size() + 2) / 3 * 4, '\0');
   EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
   return text;
@@ -34,6 +40,7 @@ Bytes FromBase64(std::string text) {
   const std::string padding = text.substr(std::min(text.find_first_not_of(kAlphabet), text.size()));
   if (text.size() % 4 != 0 || !std::string_view("==").starts_with(padding)) throw FormatError("the text is not Base64");
 
+  if (text.size() > std::size_t{std::numeric_limits<int>::max()}) throw OverflowError("too much Base64 text");
   Bytes bytes(text.size() / 4 * 3);
   EVP_DecodeBlock(bytes.data(), AsBytes(text).data(), static_cast<int>(text.size()));
   bytes.resize(bytes.size() - padding.size());
