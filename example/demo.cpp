@@ -54,7 +54,9 @@ std::vector<std::string> Boot(const Paths& paths) {
   }
 
   constexpr std::string_view kTag = "[Game] ";
-  const Bytes log = ReadFile(std::filesystem::directory_iterator(storage + "/Logs")->path());
+  const std::filesystem::directory_iterator logs(storage + "/Logs");
+  if (logs == std::filesystem::directory_iterator()) throw Error("the player wrote no log file; see " + console);
+  const Bytes log = ReadFile(logs->path());
   std::vector<std::string> lines;
   for (const std::string_view line : SplitAt(AsText(log), "\n")) {
     if (const std::size_t tag = line.find(kTag); tag != std::string_view::npos) {

@@ -63,6 +63,7 @@ void CustomInfoConfig::LoadServerTypeVersion(const std::optional<CustomJson>& js
 
   const auto parts = SplitAt(pram1, ";");
   mDefaultServerType = Parse<int>(Trim(ToUtf16(parts[0])));
+  // Each table is emptied before its part is looked up, so a list cut short leaves it empty rather than as it was.
   mCopyRightResVersionMapper.clear();
   mCopyRightResVersionMapper = ReadVersions(Slice(parts, 1, 1).front());
   mOfficialResVersionMapper.clear();

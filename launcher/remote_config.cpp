@@ -69,7 +69,9 @@ bool RemoteConfig::SettedChannelConfig() { return bSettedChannelConfig; }
 
 std::string RemoteConfig::GetUpdaterConfig(const std::string& strKey, const std::string& strName) {
   const auto resource = mDictUpdaterGuide.find(strKey);
-  return resource != mDictUpdaterGuide.end() && resource->second.contains(strName) ? resource->second[strName] : "";
+  if (resource == mDictUpdaterGuide.end()) return "";
+  const auto value = resource->second.find(strName);
+  return value != resource->second.end() ? value->second : "";
 }
 
 bool RemoteConfig::BoolParse(std::string_view value, bool defaultValue) {

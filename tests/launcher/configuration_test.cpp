@@ -199,8 +199,12 @@ TEST_F(Configuration, ABadCustomDocumentStillGivesAVersion) {
         std::string(200000, '[') + std::string(200000, ']')}) {
     EXPECT_EQ(VersionFor(json), "000");
   }
+  EXPECT_EQ(VersionFor(R"({"pram1": "1;;2.0.1,2.0.2"})"), "2.0.2");
   EXPECT_EQ(VersionFor(R"({"versionNow": "now", "pram1": "3;r0"})"), "now");
   EXPECT_EQ(CustomInfoConfig::GetDefaultServerShowType(), 3);
+  EXPECT_EQ(CustomInfoConfig::GetSelectedServerType(), 1);
+  EXPECT_THAT(CustomInfoConfig::GetCopyRightResVersionMapper(), ElementsAre(Pair(0, "r0")));
+  EXPECT_THAT(CustomInfoConfig::GetOfficialResVersionMapper(), IsEmpty());
   EXPECT_EQ(CountLogged("E [LibUpdater]CustomInfoConfig error,content="), 5);
 }
 
