@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "core/game_log.h"
@@ -15,18 +16,24 @@ namespace {
 constexpr std::array<TowardDelta, 8> kNeighbours = {
     {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}}};
 
+/// In 64 bits, so that cells at opposite ends of the coordinates do not overflow.
+std::int64_t Gap(int a, int b) { return std::abs(std::int64_t{a} - b); }
+
 /// Both the cost of a step and the estimate to the goal.
 float GetDistanceNodes(const GridPos& a, const GridPos& b) {
-  const std::int64_t dx = std::abs(std::int64_t{a.x} - b.x);
-  const std::int64_t dy = std::abs(std::int64_t{a.y} - b.y);
+  const std::int64_t dx = Gap(a.x, b.x);
+  const std::int64_t dy = Gap(a.y, b.y);
   if (dx == 0 || dy == 0) return static_cast<float>(10 * (dx + dy));
-  return dx == 1 && dy == 1 ? 14 : 10 * std::sqrt(static_cast<float>(dx * dx + dy * dy));
+  if (dx == 1 && dy == 1) return 14;
+  // Unsigned, so that a goal at the far end of the coordinates gives a large estimate and no overflow.
+  const auto square = [](std::int64_t d) { return static_cast<std::uint64_t>(d) * static_cast<std::uint64_t>(d); };
+  return 10 * std::sqrt(static_cast<float>(square(dx) + square(dy)));
 }
 
 /// The penalty for a bend between `before`, the cell after it, and `next`.
 float CalcNodeExtraCost(const GridPos* before, const GridPos& next, const GridPos& goal) {
   if (before == nullptr || next.x == before->x || next.y == before->y) return 0;
-  if (std::abs(std::int64_t{before->x} - next.x) == 2 && std::abs(std::int64_t{before->y} - next.y) == 2) return 0;
+  if (Gap(before->x, next.x) == 2 && Gap(before->y, next.y) == 2) return 0;
   return next.x == goal.x || next.y == goal.y ? 1 : 2;
 }
 
