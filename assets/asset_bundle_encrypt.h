@@ -4,6 +4,7 @@
 
 namespace quar {
 
+/// Where the bundle data starts in every asset bundle file. The tool that writes bundle files takes the same key.
 struct AssetBundleEncrypt {
   static constexpr int mOffset = format_keys::kBundleOffset;
 

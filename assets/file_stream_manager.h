@@ -40,7 +40,7 @@ class FileStreamManager : public Singleton<FileStreamManager> {
 
   LockedQueue<std::shared_ptr<AsyncFileOperate>> m_queue;
   LockedQueue<AsyncFileOperateCallback> m_asyncFileOperates;
-  std::unique_ptr<Worker> m_thread;
+  std::unique_ptr<Worker> m_thread;  ///< Last, so that the thread stops before the queues that it uses go.
 };
 
 }  // namespace quar

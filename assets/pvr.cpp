@@ -1,5 +1,7 @@
 #include "assets/pvr.h"
 
+#include <cmath>
+
 #include "platform/byte_reader.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"

@@ -32,7 +32,7 @@ class QuarVertexHelper {
   void AddTriangle(int idx0, int idx1, int idx2);
 
   /// Replaces the mesh and the material's eight textures, and leaves the builder empty; without a live mesh it does
-  /// nothing. A ninth texture is an `InvalidOperationError`, 65000 vertices are an `ArgumentError`, and a record
+  /// nothing. A ninth texture is an `InvalidOperationError`, 65000 vertices or more an `ArgumentError`, and a record
   /// without a texture is a `MissingArgumentError`. After any of these, `Clear` the builder.
   void FillMesh(const Handle<Mesh>& mesh, Material& material);
 

@@ -7,18 +7,19 @@
 namespace quar {
 namespace {
 
-/// Guards every `callbacks` list. It is not held during a callback, which may therefore ask for the next atlas.
-std::mutex m_lockObj;
+/// Guards every `callbacks` list. It is not held during a callback, which may therefore ask for the next atlas, and it
+/// is taken after the lock of `ThreadManager`, never before it.
+std::mutex s_callbacksLock;
 
 std::optional<PVRLoadedCallback> CallbackAt(const std::vector<PVRLoadedCallback>& callbacks, std::size_t index) {
-  const std::scoped_lock lock(m_lockObj);
+  const std::scoped_lock lock(s_callbacksLock);
   return index < callbacks.size() ? std::optional(callbacks[index]) : std::nullopt;
 }
 
 }  // namespace
 
 void LoadPVRThreadEvent::AddCallback(PVRLoadedCallback cb) {
-  const std::scoped_lock lock(m_lockObj);
+  const std::scoped_lock lock(s_callbacksLock);
   callbacks.push_back(std::move(cb));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <typeinfo>
 #include <vector>
 
 #include "core/byte_array.h"

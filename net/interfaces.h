@@ -16,6 +16,7 @@ struct IClear {
   virtual void Clear() = 0;
 };
 
+/// A record that wants to finish its own state once a hand-written reader has filled its fields.
 struct INetMsgParsePost {
   virtual ~INetMsgParsePost() = default;
   /// After a registered reader has filled the record; not after the reader that follows from its fields.

@@ -1,6 +1,10 @@
 #include "net/my_tcp_client.h"
 
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
@@ -218,24 +222,23 @@ class MyTcpClient::Session {
   void EndReceiveAsync(const LinkPtr& link, const std::error_code& error, std::size_t count) {
     if (!IsCurrent(link)) return;
     const auto& [host, port, endPoint] = link->address;
-    if (count == 0) {
-      Log(kError, "EndReceiveAsync not data, num=0,errorCode={},ip = {}, port = {}", CodeName(error), host, port);
-      return Close(SocketError::NoData, link);
-    }
-
-    SocketError failure = SocketError::ProtocolOption;
+    // The disconnect handler runs inside, so that what it throws is logged like any other failure of the receive.
     try {
+      if (count == 0) {
+        Log(kError, "EndReceiveAsync not data, num=0,errorCode={},ip = {}, port = {}", CodeName(error), host, port);
+        return Close(SocketError::NoData, link);
+      }
       link->receiveLoopBuffer.Put(ByteView(link->receiveBuffer).first(count));
       if (link->receiveLoopBuffer.GetProcPacket(m_packetQueue)) {
         DeliverPackets();
         return BeginReceiveAsync(link);
       }
       Log(kError, "EndReceiveAsync packet is -1.ip={},port={}", host, port);
+      return Close(SocketError::ProtocolOption, link);
     } catch (...) {
       Log(kError, "EndReceiveAsync error,ip={},port={},msg ={}", host, port, CurrentError().Text());
-      failure = SocketError::NoRecovery;
     }
-    Close(failure, link);
+    Close(SocketError::NoRecovery, link);
   }
 
   void DeliverPackets() {
@@ -260,18 +263,18 @@ class MyTcpClient::Session {
   void SendComplete(const LinkPtr& link, const std::error_code& error, std::size_t count) {
     std::unique_lock lock(m_lock);
     if (link != m_link) return;
-    SocketError failure = SocketError::AccessDenied;
     try {
       link->sent += count;
       if (!error && count > 0) return SendNext(link);
       Log(kError, "SendComplete error, num={},errorCode={},ip={},port={}", count, CodeName(error), link->address.host,
           link->address.port);
+      lock.unlock();
+      return Close(SocketError::AccessDenied, link);
     } catch (...) {
       Log(kError, "SendComplete error 2,msg={}", CurrentError().Text());
-      failure = SocketError::OperationAborted;
     }
-    lock.unlock();
-    Close(failure, link);
+    if (lock.owns_lock()) lock.unlock();
+    Close(SocketError::OperationAborted, link);
   }
 
   asio::io_context m_io;

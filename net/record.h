@@ -35,6 +35,7 @@ struct HideInCppStruct {
 template <class Field>
 HideInCppStruct(Field) -> HideInCppStruct<Field>;
 
+/// What the field lists of records add up to, worked out at compile time.
 class CommonReflact {
  public:
   /// The entries of `kFields` that make up the layout of `T`, as a tuple: its bases' first, and no hidden ones.

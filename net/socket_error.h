@@ -32,6 +32,7 @@ enum class SocketError {
 /// Its name; the number for a code that has none.
 std::string ToString(SocketError error);
 
+/// The code of a system error; `SocketError::SocketError` for one that has no code here.
 SocketError SocketErrorOf(const std::error_code& error);
 
 }  // namespace quar

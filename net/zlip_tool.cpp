@@ -1,6 +1,7 @@
 #include "net/zlip_tool.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "platform/errors.h"

@@ -86,6 +86,8 @@ TEST_F(Frames, AFrameThatDoesNotInflateGivesAFailureBody) {
     EXPECT_EQ(bodyWith(10, 0), throughSlots ? Hex("FD") : Bytes(2));
     EXPECT_EQ(bodyWith(6, 24), throughSlots ? Hex("FB") : Bytes(25, 'a'));
     EXPECT_THAT(Cut(Hex("FBFFFFFF 00 80 0000")), testing::Optional(ElementsAre(Bytes(2))));
+    // A size of -1 leaves room for the length but gives the stream a negative length.
+    EXPECT_THAT(Cut(Hex("FFFFFFFF 00 80 19000000 000000000000")), testing::Optional(ElementsAre(Bytes(2))));
   }
 }
 

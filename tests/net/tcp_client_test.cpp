@@ -118,6 +118,23 @@ TEST_F(TcpClient, EachFailureClosesOnceWithItsCodeAndTheHandlerCanReconnect) {
   }
 }
 
+TEST_F(TcpClient, ADisconnectHandlerThatThrowsOnTheClientsThreadIsLogged) {
+  Serve([](Socket& socket, int connection) {
+    if (connection == 1) socket.close();
+  });
+  client->OnDisConnected += [](MyTcpClient&) { throw FormatError("bad close"); };
+  client->Connect();
+  ASSERT_TRUE(WaitForLog("msg =FormatError: bad close"));
+  EXPECT_EQ(CountLogged("e [MyTcpClient]EndReceiveAsync error,ip=127.0.0.1,port="), 1);
+  EXPECT_EQ(CountLogged("errorCode=NoData"), 1);
+
+  client->OnDisConnected = nullptr;
+  client->Connect();
+  EXPECT_THAT(Events(3), ElementsAre("connected", "closed", "connected"));
+  Send(*client, "ab");
+  EXPECT_EQ(Events(4).back(), "ab");
+}
+
 TEST_F(TcpClient, LateCompletionsOfAClosedSocketLeaveTheNextAlone) {
   Serve();
   for (std::size_t round = 1; round <= 50; ++round) {
