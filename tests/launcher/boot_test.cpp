@@ -195,6 +195,26 @@ TEST_F(Boot, AFullDiskLeavesTheOldFileUntilThereIsRoom) {
   EXPECT_EQ(Stored("b").size(), 100000U);
 }
 
+TEST_F(Boot, AListThatCannotBeSavedLeavesTheOldOneForTheNextUpdate) {
+  Install(oldFiles);
+  const std::vector<PackedFile> small = {{"a", BytesOf("1")}, {"b", BytesOf("2")}};
+  Publish(small);
+  const std::size_t listSize = WriteVersionList(small).size();
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = {listSize - 1, RLIM_INFINITY};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  RunToMain();
+  limit.rlim_cur = RLIM_INFINITY;
+  setrlimit(RLIMIT_FSIZE, &limit);
+
+  EXPECT_EQ(CountLogged("E Cannot save the version list---->"), 1);
+  EXPECT_EQ(Stored("a") + Stored("b") + Stored("LibVersion.xml"), "12" + WriteVersionList(oldFiles));
+  EXPECT_THAT(StoredFiles(), SizeIs(3));
+  EXPECT_TRUE(Reload());
+  EXPECT_THAT(Downloads(), ElementsAre("a", "b", "a", "b"));
+  EXPECT_EQ(Stored("LibVersion.xml"), WriteVersionList(small));
+}
+
 TEST_F(Boot, AHostileIdIsNeverRequestedOrTouched) {
   WriteFile(Path("victim"), "safe");
   Publish(oldFiles);

@@ -1,5 +1,6 @@
 #include <random>
 
+#include "launcher/version_list.h"
 #include "launcher/xml_parser.h"
 #include "tests/support/support.h"
 
@@ -205,6 +206,31 @@ class ModelReader {
   XMLNode* current = m_root.get();
   std::vector<XMLNode*> ancestors;
 };
+
+using VersionLists = EngineTest;
+
+TEST_F(VersionLists, AreReadFromTheFirstMarkupOnOrNotAtAll) {
+  const auto list = ParserResVersionList(
+      "junk <VersionAssets><VersionAsset ID='b' Md5='2' Path='p' Size='9'/><Other ID='z'/></VersionAssets>"
+      "<Elsewhere><VersionAssets><VersionAsset ID='y'/></VersionAssets></Elsewhere>"
+      "<VersionAssets><VersionAsset ID='a'/></VersionAssets>");
+  ASSERT_TRUE(list);
+  EXPECT_THAT(list->Keys(), ElementsAre("b", "a"));
+  EXPECT_EQ((*list)["b"].md5Field + (*list)["b"].pathField + (*list)["a"].md5Field + (*list)["a"].pathField, "2p");
+  EXPECT_EQ(ParserResVersionList("<VersionAssets/>")->Count(), 0);
+
+  for (const auto& [text, warning] : std::vector<std::pair<const char*, const char*>>{
+           {"", "W ParserResVersionList error---->"},
+           {"no markup", "W ParserResVersionList Content error---->"},
+           {"<html><VersionAssets/></html>", "W ParserResVersionList Parser no node error---->"}}) {
+    EXPECT_FALSE(ParserResVersionList(text)) << text;
+    EXPECT_EQ(CountLogged(warning), 1) << text;
+  }
+  for (const char* text : {"<VersionAssets><VersionAsset ID='a'/></VersionAssets><VersionAssets><VersionAsset ID='a'/>",
+                           "<VersionAssets><VersionAsset ID='a' Md5/>", "<VersionAssets><VersionAsset ID/>"}) {
+    EXPECT_THROW(ParserResVersionList(text), Error) << text;
+  }
+}
 
 TEST(Xml, AgreesWithAPlainModelOnRandomDocuments) {
   const std::vector<std::string> pieces = {"<",  ">",  "/",  "?",  "!",    "-",     "]",         "\"",
