@@ -23,7 +23,7 @@ std::string Md5Hex(ByteView bytes) { return fmt::format("{:02x}", fmt::join(Md5(
 std::uint32_t Crc32(ByteView bytes) { return static_cast<std::uint32_t>(crc32_z(0, bytes.data(), bytes.size())); }
 
 /// OpenSSL counts in `int`, and Base64 text is a third longer than its bytes.
-constexpr std::size_t kLargestBase64 = std::numeric_limits<int>::max() / 4 * 3;
+constexpr std::size_t kLargestBase64 = std::size_t{std::numeric_limits<int>::max() / 4} * 3;
 
 std::string ToBase64(ByteView bytes) {
   if (bytes.size() > kLargestBase64) throw OverflowError("too many bytes for Base64");
