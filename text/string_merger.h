@@ -10,6 +10,11 @@
 
 namespace quar {
 
+template <class T>
+inline constexpr bool kIsOptional = false;
+template <class T>
+inline constexpr bool kIsOptional<std::optional<T>> = true;
+
 /// Builds a text of up to 2048 characters without allocating; what does not fit is dropped. Main thread only.
 ///
 ///     const auto merger = StringMerger::CreateMerger();
@@ -45,13 +50,13 @@ class StringMerger : public RecycleObject {
   void FloatToChars(float dValue, int nFractions);
   void DoubleToChars(double dValue, int nFractions);
 
-  /// Reals get four decimals, and an empty `std::optional` (a variant's missing text, say) adds nothing. Anything that
-  /// is neither a number nor game text is appended as `TextOf` gives it.
+  /// Reals get four decimals, and a null text or an empty `std::optional` (a variant's missing text, say) adds nothing.
+  /// Anything that is neither a number nor game text is appended as `TextOf` gives it.
   template <class T>
   StringMerger& operator+(const T& value) {
     if constexpr (std::is_same_v<T, Value>) {
       PushObject(value);
-    } else if constexpr (requires { requires std::is_same_v<T, std::optional<typename T::value_type>>; }) {
+    } else if constexpr (kIsOptional<T>) {
       if (value) *this + *value;
     } else if constexpr (std::is_same_v<T, bool>) {
       BoolToChars(value);
@@ -62,6 +67,8 @@ class StringMerger : public RecycleObject {
     } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char>) {
       std::is_signed_v<T> ? LongToChars(static_cast<std::int64_t>(value))
                           : UlongToChars(static_cast<std::uint64_t>(value));
+    } else if constexpr (std::is_pointer_v<T> && std::is_convertible_v<T, std::u16string_view>) {
+      if (value != nullptr) PushString(value);
     } else if constexpr (std::is_convertible_v<T, std::u16string_view> && !std::is_null_pointer_v<T>) {
       PushString(value);
     } else {

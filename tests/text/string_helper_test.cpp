@@ -19,6 +19,7 @@ TEST_F(Strings, JoinAndReplace) {
   ExpectTexts({{S::Combine(u"a", nullptr, 5, 1.5F, true, "中", u'c', Value(0.00004)), "a51.5true中c0"},
                {S::Combine(std::u16string(2047, u'x'), 123), std::string(2047, 'x') + "1"},
                {S::Combine(std::optional<std::u16string>(), u'|', std::optional<std::u16string>(u"b")), "|b"},
+               {S::Combine(u"a", static_cast<const char16_t*>(nullptr), u"b"), "ab"},
                {S::ReplaceValue(1212, u"2", u"中"), "1中1中"},
                {S::ReplaceIndexValue(u"abcd", 1, 77, 2), "a77d"},
                {S::ReplaceIndexValue(u"abcd", 4, 77, 2), "abcd"},
