@@ -134,7 +134,7 @@ class BinaryHeap {
   }
 
   bool IsSynchronized() const { return false; }
-  [[noreturn]] void SyncRoot() const { throw InvalidOperationError("a heap has no lock"); }
+  [[noreturn]] void SyncRoot() const { throw NotSupportedError("a heap has no lock"); }
 
   /// False once an exception has left `Push` or `Pop` half done, until `Clear`. Nothing else looks at it.
   bool Available = true;

@@ -39,6 +39,9 @@ struct InvalidCastError : Error {
 struct InvalidOperationError : Error {
   using Error::Error;
 };
+struct NotSupportedError : Error {
+  using Error::Error;
+};
 struct IoError : Error {
   using Error::Error;
 };

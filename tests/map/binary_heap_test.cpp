@@ -67,6 +67,8 @@ TEST(BinaryHeaps, CopyUniteAndNoticeChanges) {
   EXPECT_THAT([&] { heap.Peek(); },
               testing::ThrowsMessage<InvalidOperationError>("Can't execute Peek() while the queue is empty."));
   EXPECT_TRUE(heap.Available && heap.IsEmpty());
+  EXPECT_THROW(heap.SyncRoot(), NotSupportedError);
+  EXPECT_FALSE(heap.IsSynchronized());
   heap.Push(4);
   EXPECT_EQ(heap.Pop(), 4);
 
