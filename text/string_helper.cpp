@@ -153,7 +153,7 @@ StringHelper::OptionalList<Text> StringHelper::Split(TextView str, std::span<con
 StringHelper::OptionalList<Text> StringHelper::Split(TextView str, TextView ch, int start, int len) {
   const auto pieces = Split(str, ch);
   if (!pieces || std::ssize(*pieces) < start) return std::nullopt;
-  const auto taken = Slice(*pieces, start, std::min<std::int64_t>(len, std::ssize(*pieces) - start));
+  const auto taken = Slice(*pieces, start, std::clamp<std::int64_t>(len, 0, std::ssize(*pieces) - start));
   return std::vector(taken.begin(), taken.end());
 }
 

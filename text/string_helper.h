@@ -51,7 +51,8 @@ class StringHelper {
   static OptionalList<Text> Split(TextView str, std::initializer_list<TextView> ch) {
     return Split(str, std::span(ch));
   }
-  /// At most `len` pieces from piece `start` on; none when there are fewer than `start`.
+  /// At most `len` pieces from piece `start` on, and an empty list for a negative `len`; none when there are fewer than
+  /// `start`.
   static OptionalList<Text> Split(TextView str, TextView ch, int start, int len);
   /// The comma-separated numbers, without those that are unreadable or -999.
   static OptionalList<int> Transform2IntArray(TextView str);

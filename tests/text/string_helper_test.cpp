@@ -49,6 +49,7 @@ TEST_F(Strings, SplitAndParseWithDefaults) {
   EXPECT_THAT(S::Split(u"a--b::", {u"--", u"::"}), Optional(ElementsAre(u"a", u"b", u"")));
   EXPECT_THAT(S::Split(u"a,b,c", u",", 1, 9), Optional(ElementsAre(u"b", u"c")));
   EXPECT_THAT(S::Split(u"a,b,c", u",", 3, 1), Optional(IsEmpty()));
+  EXPECT_THAT(S::Split(u"a,b,c", u",", 1, -1), Optional(IsEmpty()));
   EXPECT_EQ(S::Split(u"a,b,c", u",", 4, 1), std::nullopt);
   EXPECT_THAT(S::Transform2IntArray(u"1,x,-999,3"), Optional(ElementsAre(1, 3)));
   EXPECT_THAT(S::ParseInt(u"1|x", u"|"), Optional(ElementsAre(1, 0)));
