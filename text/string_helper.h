@@ -138,7 +138,7 @@ class StringHelper {
   static Color ColorParse(TextView value);
   /// RRGGBBAA from the right; transparent black unless the text is a 32-bit hexadecimal number.
   static Color HexNumberToColor(TextView strColor);
-  /// RRGGBB or AARRGGBB; opaque black for any other width.
+  /// RRGGBB or AARRGGBB; opaque black for any other width. A width of 0 or less reads nothing, whatever the offset.
   static Color ReadColor(TextView strText, int offset, int width);
   /// Each component in lower-case hexadecimal without a leading zero, so `ColorParse` cannot always read it back.
   static Text ColorToString(Color color);

@@ -140,8 +140,9 @@ Color StringHelper::HexNumberToColor(TextView strColor) {
 }
 
 Color StringHelper::ReadColor(TextView strText, int offset, int width) {
+  const TextView digits = width > 0 ? SliceText(strText, offset, width) : TextView();
   std::uint32_t bits = 0;
-  for (const char16_t digit : SliceText(strText, offset, std::max(width, 0))) bits = bits << 4 | GetColor(digit);
+  for (const char16_t digit : digits) bits = bits << 4 | GetColor(digit);
   if (width != 6 && width != 8) return {0, 0, 0, 1};
   return {Channel(bits, 16), Channel(bits, 8), Channel(bits, 0), width == 8 ? Channel(bits, 24) : 1};
 }

@@ -200,6 +200,8 @@ TEST_F(Strings, Colours) {
   EXPECT_EQ(S::HexNumberToColor(u"0xFF"), Color());
   EXPECT_EQ(S::ReadColor(u"#80FF0000", 1, 8), (Color{1, 0, 0, kHalf}));
   EXPECT_EQ(S::ReadColor(u"#80FF0000", 1, 7), (Color{0, 0, 0, 1}));
+  for (const int offset : {-1, 0, 9, 10}) EXPECT_EQ(S::ReadColor(u"#80FF0000", offset, 0), (Color{0, 0, 0, 1}));
+  EXPECT_EQ(S::ReadColor(u"", 5, -2), (Color{0, 0, 0, 1}));
   EXPECT_EQ(S::ColorToString({1, 0, 0.5F, 1}), u"ff07fff");
 }
 
