@@ -10,8 +10,6 @@
 namespace quar {
 namespace {
 
-constexpr int kDataOffset = AssetBundleEncrypt::GetDecryptOffset();
-
 template <class T>
 void AddOnce(std::map<std::string, Handle<T>>& table, const std::string& name, const Handle<T>& asset) {
   if (!table.try_emplace(name, asset).second) throw ArgumentError(name + " is loaded already");
@@ -19,7 +17,7 @@ void AddOnce(std::map<std::string, Handle<T>>& table, const std::string& name, c
 
 template <class T>
 void PreloadAll(const std::string& bundleName, std::map<std::string, Handle<T>>& table) {
-  const auto bundle = AssetBundle::OpenFile(LaunchInfo::GetABPath(bundleName), kDataOffset);
+  const auto bundle = AssetBundle::OpenFile(LaunchInfo::GetABPath(bundleName), AssetBundleEncrypt::GetDecryptOffset());
   if (!bundle) return;
   for (const auto& asset : bundle->LoadAllAssets<T>()) AddOnce(table, asset->Name(), asset);
   AddOnce(AssetsLoader::m_preLoadBundleDic, bundleName, bundle);
@@ -32,7 +30,7 @@ Handle<Sprite> SpriteOf(ByteView picture) {
 }
 
 Handle<AssetBundle> MustOpen(const std::string& path, ByteView file) {
-  auto bundle = AssetBundle::Open(path, file, kDataOffset);
+  auto bundle = AssetBundle::Open(path, file, AssetBundleEncrypt::GetDecryptOffset());
   if (!bundle) throw IoError("cannot open the asset bundle " + path);
   return bundle;
 }
@@ -51,7 +49,8 @@ void LoadAtOnce(const std::string& path, const PreResourceDelegate::LoadedDone& 
     case BootAssetType::Text: return;
     case BootAssetType::Image: return callBack(SpriteOf(file), {});
     case BootAssetType::Bytes: return callBack(std::move(file), {});
-    case BootAssetType::GameScene: return callBack(AssetBundle::Open(path, file, kDataOffset), {});
+    case BootAssetType::GameScene:
+      return callBack(AssetBundle::Open(path, file, AssetBundleEncrypt::GetDecryptOffset()), {});
     case BootAssetType::AssetBundle: {
       const std::string name = ToUtf8(Slice(args, 0, 1).front().ToString());
       const auto bundle = MustOpen(path, file);
@@ -84,7 +83,8 @@ void AssetsLoader::LoadNecessaryAssets() {
 void AssetsLoader::LoadNecessaryResource() {
   LoadNecessaryAssets();
   for (const std::string& name : NecessaryName) {
-    AddOnce(m_preLoadBundleDic, name, AssetBundle::OpenFile(LaunchInfo::GetABPath(name), kDataOffset));
+    AddOnce(m_preLoadBundleDic, name,
+            AssetBundle::OpenFile(LaunchInfo::GetABPath(name), AssetBundleEncrypt::GetDecryptOffset()));
   }
 }
 

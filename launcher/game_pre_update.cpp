@@ -12,6 +12,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/file_system.h"
+#include "platform/format_keys.h"
 #include "platform/memory_stream.h"
 #include "platform/scenes.h"
 #include "platform/string_tools.h"

@@ -68,6 +68,10 @@ TEST(LoadConstants, FlagsCombineAndBundleDataStartsAtItsOffset) {
   EXPECT_EQ(static_cast<int>(LoadOptions::Sync | LoadOptions::LocalPath), 10);
   // Every published bundle file has this many bytes of filler in front.
   EXPECT_EQ(AssetBundleEncrypt::GetDecryptOffset(), 11);
+  for (const auto& [stored, offset] : {std::pair(20, 4), {-1, 15}, {16, 0}}) {
+    AssetBundleEncrypt::mOffset = stored;
+    EXPECT_EQ(AssetBundleEncrypt::GetDecryptOffset(), offset) << stored;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#include "assets/asset_bundle_encrypt.h"
+
+#include "platform/format_keys.h"
+
+namespace quar {
+
+int AssetBundleEncrypt::mOffset = format_keys::kBundleOffset;
+
+}  // namespace quar
