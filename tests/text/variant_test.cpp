@@ -167,6 +167,25 @@ TEST_F(Variants, AStoreDestroysOnlyWhatItDrops) {
   EXPECT_TRUE(store.Remove(0) && first->Destroyed);
 }
 
+TEST_F(Variants, ANullTextPointerIsAMissingText) {
+  const char16_t* const none = nullptr;
+  VarStore store;
+  store + none + u"a" + u"b";
+  store.AddString(none);
+  store.AddWideStr(none);
+  store.SetString(1, none);
+  store.SetWideStr(2, none);
+  EXPECT_EQ(store.ToString(), u"StringVar,StringVar,StringVar,StringVar,WideStrVar,");
+  for (int i = 0; i < store.GetCount(); ++i) EXPECT_EQ(store.GetString(i), std::nullopt) << i;
+
+  StringVar text(u"a");
+  text.SetString(none);
+  EXPECT_FALSE(text.GetString() || text.GetBool());
+  IntVar number(1);
+  number.SetString(none);
+  EXPECT_EQ(number.GetInt(), 0);
+}
+
 TEST_F(Variants, OnlyManualDestroyReleasesAManualStore) {
   const auto manual = VarStore::CreateManualVarStore();
   (*manual + 1).Destroy();
