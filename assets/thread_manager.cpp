@@ -141,9 +141,10 @@ void ThreadManager::ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt) {
     pvr->LoadFromBytes(buffer, buffer->maxSize(), 0, false);
     PVRLoadedDelegate(pvr, evt, name);
   } else {
-    const std::scoped_lock lock(m_lockObj);
-    Console::Error("badpvr:" + name);
+    std::unique_lock lock(m_lockObj);
     m_badPvrs[name] = true;
+    lock.unlock();
+    Console::Error("badpvr:" + name);
   }
 }
 

@@ -76,7 +76,10 @@ class ThreadManager : public QuarSingleton<ThreadManager> {
   LockedQueue<std::shared_ptr<ThreadEvent>> m_evtProcessed;
   LockedQueue<std::shared_ptr<HeavyFuncThreadEvent>> m_heavyEvts;
 
-  mutable std::mutex m_lockObj;  ///< Guards the rest. It is never held during a callback.
+  /// Guards the rest. It is taken before the lock of `m_threadEvts` and that of the atlas callbacks, never after them.
+  /// It is not re-entrant and need not be: no outside code runs while it is held, not even a console line, so a
+  /// callback or a console sink may call the manager back.
+  mutable std::mutex m_lockObj;
   PendingAtlases m_pvrLoadEvtDict;
   RefusedAtlases m_badPvrs;
   std::vector<std::shared_ptr<Worker>> m_threads;

@@ -1,5 +1,6 @@
 #include "assets/thread_manager.h"
 
+#include <atomic>
 #include <thread>
 
 #include <fmt/core.h>
@@ -7,6 +8,7 @@
 #include "assets/file_stream_manager.h"
 #include "example/formats/atlas_writer.h"
 #include "example/formats/pack_writers.h"
+#include "platform/console.h"
 #include "tests/support/support.h"
 
 namespace quar::test {
@@ -99,6 +101,22 @@ TEST_F(Threads, FailedAtlasReadsAreReleasedAndBadEntriesRefused) {
   EXPECT_THAT(Log(),
               ElementsAre("E badpvr:ui/empty", StartsWith("E   at "), HasSubstr("outside a size of 80"), testing::_,
                           HasSubstr("cannot open the zip"), testing::_, HasSubstr("not a LoadPVRThreadEvent")));
+}
+
+TEST_F(Threads, TheConsoleMayAskAboutABadAtlasFromItsLine) {
+  WriteFile(Path("ui.zip"), WriteZip({{"bad", BytesOf("not an atlas")}}));
+  // In a process of its own, since a worker that waits for itself could never be stopped.
+  const auto askFromTheLine = [this] {
+    std::atomic<bool> refused = false;
+    Console::SetSink([&](Console::Level, std::string_view text) {
+      if (text == "badpvr:ui/bad") refused = manager.badPvrs().contains("ui/bad");
+    });
+    manager.Init(1);
+    Load("ui", "bad");
+    std::_Exit(WaitUntil([&] { return refused.load(); }) ? 0 : 1);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(askFromTheLine(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Threads, WorkersDropWhatIsNotTheirs) {
