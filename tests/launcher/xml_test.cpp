@@ -67,6 +67,12 @@ std::string Dump(const XMLNode& node) {
   return out + "}";
 }
 
+TEST(Xml, EveryTagStartsAfresh) {
+  // The unquoted 1 leaves x unfinished when its tag ends; y must still be read as y.
+  EXPECT_EQ(Dump(*XMLParser().Parse(R"(<a x=1><b y="2"/></a>)")),
+            "{_text:,a:{@x:'',_name:'a',_text:,b:{@y:'2',_name:'b',_text:,},},}");
+}
+
 /// The reader's rules once more, as plainly as they can be put: one flag for each state, the rules tried in their order
 /// of precedence. Every tag starts afresh, whatever attribute the one before it left unfinished.
 class ModelReader {
