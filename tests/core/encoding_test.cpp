@@ -1,6 +1,7 @@
 #include <iconv.h>
 
 #include "core/gb2312.h"
+#include "platform/digest.h"
 #include "tests/support/support.h"
 
 namespace quar::test {
@@ -48,6 +49,30 @@ TEST(GB2312, AgreesWithTheSystemsConverterAndRoundTripsEveryPair) {
     ++compared;
   }
   EXPECT_GT(compared, 21000);
+}
+
+// The build generates both tables from the build machine's ICU, and another version of ICU must not change a single
+// mapping unnoticed: every stored text and every table file reads through them. Should this digest change, compare the
+// mappings that moved with the code page before taking the new value.
+TEST(GB2312, BothTablesMapAsTheyAlwaysHave) {
+  const GB2312 encoding;
+  const auto byte = [](int value) { return static_cast<std::uint8_t>(value); };
+  std::u16string units;
+  for (char16_t unit = 0; unit < 0xFFFF; ++unit) units += unit;
+  // Every code begins with a byte that tells its length, so the codes of all units in a row keep them apart.
+  Bytes mappings = ToBytes(encoding.GetBytes(units));
+
+  std::u16string decoded;
+  for (int single = 0; single <= 0xFF; ++single) decoded += encoding.GetString(Bytes{byte(single)});
+  Bytes pairs;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0; trail <= 0xFF; ++trail) pairs.insert(pairs.end(), {byte(lead), byte(trail)});
+  }
+  decoded += encoding.GetString(pairs);
+  ASSERT_EQ(decoded.size(), 0x100U + pairs.size() / 2);
+  for (const char16_t unit : decoded) mappings.insert(mappings.end(), {byte(unit), byte(unit >> 8)});
+
+  EXPECT_EQ(Md5Hex(mappings), "13cf62d833cf53d5946c15b887c3bdfd");
 }
 
 TEST(GB2312, WorkBuffersGrowInBlocksAndAreReused) {
