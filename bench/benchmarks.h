@@ -10,6 +10,7 @@ double PathSearchRatio(const std::string& scratch);
 double RecordCodecRatio(const std::string& scratch);
 double Gb2312DecodeRatio(const std::string& scratch);
 double UpdateRatio(const std::string& scratch);
+double UpdateUncappedRatio(const std::string& scratch);
 double DownloadAt30FpsRatio(const std::string& scratch);
 double LargeFrameRatio(const std::string& scratch);
 

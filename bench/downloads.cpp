@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include <curl/curl.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "bench/benchmarks.h"
+#include "bench/delay_relay.h"
 #include "core/game_out_log_tool.h"
 #include "example/formats/release_writer.h"
 #include "example/servers/site_server.h"
@@ -19,6 +21,8 @@
 
 namespace quar::bench {
 namespace {
+
+using namespace std::chrono_literals;
 
 using example::PackedFile;
 
@@ -50,20 +54,32 @@ void BareLoop(const std::string& folderUrl, const std::vector<PackedFile>& files
   }
 }
 
-}  // namespace
+/// An update of `count` random files of `size` bytes, timed against the bare loop that fetches the same files over the
+/// same link: one that holds each direction for `delay`, or plain loopback when that is 0. Our side runs at
+/// `framesPerSecond`, 0 for no cap.
+struct UpdateRun {
+  std::size_t count = 0;
+  std::size_t size = 0;
+  int framesPerSecond = 0;
+  std::chrono::milliseconds delay{0};
+  int rounds = 0;
+};
 
-double UpdateRatio(const std::string& scratch) {
+double MeasureUpdate(const std::string& scratch, const UpdateRun& run) {
   std::mt19937 random(1);
   std::vector<PackedFile> files;
   std::vector<Md5Digest> digests;
-  while (files.size() < 500) {
-    Bytes& data = files.emplace_back("files/" + std::to_string(files.size()), Bytes(256 << 10)).data;
+  while (files.size() < run.count) {
+    Bytes& data = files.emplace_back("files/" + std::to_string(files.size()), Bytes(run.size)).data;
     std::ranges::generate(data, [&] { return static_cast<std::uint8_t>(random()); });
     digests.push_back(Md5(data));
   }
   example::SiteServer site(scratch + "/site");
-  example::WritePackage(scratch + "/package", site.Url(), site.Url());
-  example::WriteSite(scratch + "/site", {site.Url()}, files);
+  std::optional<DelayRelay> link;
+  if (run.delay.count() > 0) link.emplace(site.Port(), run.delay);
+  const std::string url = link ? link->Url() : site.Url();
+  example::WritePackage(scratch + "/package", url, url);
+  example::WriteSite(scratch + "/site", {url}, files);
 
   // As the boot component would leave things, with the log file on and only the console silenced.
   const std::string storage = scratch + "/storage";
@@ -76,7 +92,7 @@ double UpdateRatio(const std::string& scratch) {
   const auto ours = [&] {
     bool finished = false;
     LibUpdater(false).StartUpdateLib([&](bool) { finished = true; });
-    Engine::Run(0, [&] { return finished; });
+    Engine::Run(run.framesPerSecond, [&] { return finished; });
     Require(FileExists(storage + "/" + files.back().name), "the update");
   };
   const auto emptyStorage = [&] {
@@ -86,9 +102,20 @@ double UpdateRatio(const std::string& scratch) {
     sync();
   };
   const double ratio =
-      Ratio(7, ours, [&] { BareLoop(site.Url() + example::kDownloadFolder, files, digests, storage); }, emptyStorage);
+      Ratio(run.rounds, ours, [&] { BareLoop(url + example::kDownloadFolder, files, digests, storage); }, emptyStorage);
   GameOutLogTool::Instance().OnDestroy();
   return ratio;
+}
+
+}  // namespace
+
+// A player runs at 60 frames a second, and a short mobile round trip is about 40 ms.
+double UpdateRatio(const std::string& scratch) {
+  return MeasureUpdate(scratch, {.count = 100, .size = 64 << 10, .framesPerSecond = 60, .delay = 20ms, .rounds = 5});
+}
+
+double UpdateUncappedRatio(const std::string& scratch) {
+  return MeasureUpdate(scratch, {.count = 500, .size = 256 << 10, .framesPerSecond = 0, .rounds = 7});
 }
 
 double DownloadAt30FpsRatio(const std::string& /*scratch*/) {

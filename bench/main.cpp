@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
                                         {"record_codec", &RecordCodecRatio},
                                         {"gb2312_decode", &Gb2312DecodeRatio},
                                         {"update", &UpdateRatio},
+                                        {"update_uncapped", &UpdateUncappedRatio},
                                         {"download_at_30fps", &DownloadAt30FpsRatio},
                                         {"large_frame", &LargeFrameRatio}}) {
       if (wanted.empty() || std::ranges::count(wanted, name) > 0)

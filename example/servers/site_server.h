@@ -17,6 +17,7 @@ class SiteServer {
   /// Creates the directory when it is missing.
   explicit SiteServer(const std::string& directory, const Interceptor& intercept = nullptr);
 
+  int Port() const { return m_server.Port(); }
   std::string Url() const { return m_server.Url(); }
 
   /// The paths asked for since the last call, in order.
