@@ -36,7 +36,8 @@ class Lane {
       if (error) {
         m_ended = true;
       } else {
-        m_waiting.push_back({Steady::now() + m_delay, {m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(size)}});
+        m_waiting.push_back(
+            {Steady::now() + m_delay, {m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(size)}});
         Read(keep);
       }
       if (!m_writing) WriteNext(keep);
@@ -75,7 +76,7 @@ class Lane {
 };
 
 /// A client's connection and the one made for it, with a lane each way. It lives while either lane has work.
-struct Link : std::enable_shared_from_this<Link> {
+struct Link {
   Link(tcp::socket accepted, std::chrono::milliseconds delay)
       : client(std::move(accepted)),
         server(client.get_executor()),
