@@ -18,14 +18,48 @@ bool IsLowSurrogate(char32_t unit) { return (unit & 0xFC00) == 0xDC00; }
 }  // namespace
 
 std::u16string ToUtf16(std::string_view utf8) {
-  std::string repaired;
-  if (!utf8::is_valid(utf8.begin(), utf8.end())) {
-    utf8::replace_invalid(utf8.begin(), utf8.end(), std::back_inserter(repaired), kReplacement);
-    utf8 = repaired;
-  }
   std::u16string text;
   text.reserve(utf8.size());
-  utf8::unchecked::utf8to16(utf8.begin(), utf8.end(), std::back_inserter(text));
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<std::uint8_t>(utf8[at++]);
+    if (lead < 0x80) {
+      text += static_cast<char16_t>(lead);
+      continue;
+    }
+    // The well-formed sequences of the Unicode Standard: how many bytes follow the lead, and the range of the first of
+    // them, which excludes overlong forms, surrogates and points beyond U+10FFFF. Every later one is 80 to BF.
+    int trailing = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      trailing = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      trailing = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      trailing = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    char32_t point = lead & (0x3FU >> trailing);
+    for (; trailing > 0 && at < utf8.size(); --trailing, low = 0x80, high = 0xBF) {
+      const auto next = static_cast<std::uint8_t>(utf8[at]);
+      if (next < low || next > high) break;
+      point = point << 6 | (next & 0x3FU);
+      ++at;
+    }
+    // A sequence cut short is one maximal ill-formed subpart: it gives one replacement, and the byte that broke it
+    // starts afresh. A byte that can begin nothing is a subpart of its own.
+    if (trailing > 0 || lead < 0xC2 || lead > 0xF4) {
+      text += kReplacement;
+    } else if (point >= 0x10000) {
+      text += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+      text += static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+    } else {
+      text += static_cast<char16_t>(point);
+    }
+  }
   return text;
 }
 

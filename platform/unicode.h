@@ -7,7 +7,8 @@
 
 namespace quar {
 
-/// System text to game text. Malformed sequences become U+FFFD.
+/// System text to game text, the one UTF-8 decoder of the tree. Each maximal ill-formed subpart becomes one U+FFFD, as
+/// the Unicode Standard recommends: "C0 AF" gives two, "E1 80 41" one and an "A".
 std::u16string ToUtf16(std::string_view utf8);
 
 /// Game text to system text. Lone surrogates become U+FFFD.

@@ -66,6 +66,8 @@ TEST_F(Utilities, TextForms) {
       {U::GetStringValue(u"ab", 2), u"0"},
       {U::GetStringValue(u"ab", 1), u"b"},
       {U::GetFixedSizeString(AsBytes("abc"), 0, 9), u"abc"},
+      {U::GetFixedSizeString(Hex("41 C0AF"), 0, 9), u"A\uFFFD\uFFFD"},
+      {U::ToUTF8(Hex("EFBBBF EDA080")), u"\uFFFD\uFFFD\uFFFD"},
       {U::RemoveBomHead(u"\uFEFF\uFEFFa"), u"\uFEFFa"},
       {U::NumtoTenTh(10000), u"1万"},
       {U::NumtoTenTh(10001), u"2万"},

@@ -66,6 +66,14 @@ TEST(MapStreams, TheWriterDoublesAndLeavesTheCallersArray) {
   EXPECT_THROW(store.WriteUInt8(1), OutOfRangeError);
 }
 
+TEST(MapStreams, MalformedTextGivesAReplacementForEachMaximalSubpart) {
+  MapLoad load = Reader("05000000 C0AFE180 00  F5BB 00");
+  std::array<std::u16string, 2> texts;
+  load.ReadUTF8String(texts[0]);
+  load.ReadUTF8StringNoLen(texts[1], 0);
+  EXPECT_THAT(texts, ElementsAre(std::u16string(3, 0xFFFD), std::u16string(2, 0xFFFD)));
+}
+
 TEST(MapStreams, AFieldThatDoesNotFitConsumesOnlyItsCount) {
   const std::vector<std::tuple<const char*, void (MapLoad::*)(std::u16string&), int>> cases = {
       {"03000000 6162", &MapLoad::ReadUTF8String, 4}, {"FFFFFFFF 6162", &MapLoad::ReadUTF8String, 4},
