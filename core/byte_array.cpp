@@ -79,15 +79,26 @@ void ByteArray::ResizeStorage(int kept, int size) {
   _bytes->resize(static_cast<std::size_t>(size));
 }
 
-void ByteArray::MakeRoom(int size) {
+void ByteArray::MakeRoom(std::initializer_list<int> sizes) {
   RequireStorage();
-  CheckedSize(std::int64_t{_length} + size);
-  if (CheckAvailable(size)) return;
-  if (_isFixedSize) throw InvalidOperationError("This bytearray is a fixed size obj,cannot expand size");
-
-  const auto capacity = static_cast<int>(CheckedSize(std::int64_t{_maxSize} + GrowthStep(size)));
-  ResizeStorage(_maxSize, capacity);
-  _maxSize = capacity;
+  std::int64_t position = _position;
+  std::int64_t length = _length;
+  std::int64_t capacity = _maxSize;
+  auto storage = std::ssize(*_bytes);
+  for (const int size : sizes) {
+    CheckedSize(length + size);
+    if (position + size > length && length + size > capacity) {
+      if (_isFixedSize) throw InvalidOperationError("This bytearray is a fixed size obj,cannot expand size");
+      CheckRange(0, capacity, static_cast<std::size_t>(storage));  // What growing keeps.
+      storage = capacity = static_cast<std::int64_t>(CheckedSize(capacity + GrowthStep(size)));
+    }
+    CheckRange(position, size, static_cast<std::size_t>(storage));
+    position += size;
+    length += size;
+  }
+  if (capacity == _maxSize) return;
+  ResizeStorage(_maxSize, static_cast<int>(capacity));
+  _maxSize = static_cast<int>(capacity);
 }
 
 void ByteArray::WriteBytes(ByteView input, int size) {
@@ -118,11 +129,12 @@ Bytes ByteArray::ReadBytes(int size) {
 }
 
 void ByteArray::WriteCounted(ByteView encoded) {
-  // One write, so that a fixed buffer takes all of it or nothing.
-  const auto count = static_cast<int>(encoded.size());
-  const MutableByteView field = Claim(static_cast<int>(CheckedSize(std::ssize(encoded) + 4)));
-  StoreLittle(field.data(), count);
-  std::ranges::copy(encoded, field.begin() + 4);
+  // Room as the count's write and then the bytes' write make it, but a string that cannot be written whole changes
+  // nothing.
+  const auto count = static_cast<int>(CheckedSize(std::ssize(encoded)));
+  MakeRoom({4, count});
+  WriteInt(count);
+  WriteBytes(encoded, count);
 }
 
 int ByteArray::CheckedCount(int count) const {

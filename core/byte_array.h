@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -93,7 +94,7 @@ class ByteArray {
   MutableByteView Claim(int size) {
     const std::int64_t length = std::int64_t{_length} + size;
     if (length > _maxSize || !_bytes) [[unlikely]] {
-      MakeRoom(size);
+      MakeRoom({size});
     }
     const MutableByteView claimed = Slice(*_bytes, _position, size);
     _position += size;
@@ -131,8 +132,9 @@ class ByteArray {
   /// Exactly `size` bytes: what data is left, then zeros. A cursor beyond the data is pulled back to its end.
   Bytes ReadBytes(int size);
 
-  // Counted strings. A count beyond the data pads the text with U+0000; one that is negative, or beyond both the data
-  // and 20 MiB, is an `OverflowError`.
+  // Counted strings. A writer makes room as a write of the count and then one of the bytes would, but writes all of the
+  // string or none of it. A count read beyond the data pads the text with U+0000; one that is negative, or beyond both
+  // the data and 20 MiB, is an `OverflowError`.
   /// GB2312.
   void WriteString(std::u16string_view value);
   std::u16string ReadString();
@@ -185,7 +187,8 @@ class ByteArray {
   }
   void RequireStorage() const;
   void ResizeStorage(int kept, int size);
-  void MakeRoom(int size);
+  /// Grows the buffer for writes of `sizes` in turn, or fails before any of them when one would be refused.
+  void MakeRoom(std::initializer_list<int> sizes);
   void WriteCounted(ByteView encoded);
   void WriteField(ByteView encoded, int size);
   int CheckedCount(int count) const;

@@ -82,6 +82,35 @@ TEST(ByteArray, GrowsInStepsUnlessFixedOrCleared) {
   EXPECT_THROW(fixed.WriteInt(1), InvalidOperationError);
 }
 
+TEST(ByteArray, CountedStringsMakeRoomAsTheirCountAndThenTheirBytesWould) {
+  const std::u16string text(254, u'a');
+  const std::vector<std::function<void(ByteArray&)>> writers = {
+      [&](ByteArray& b) { b.WriteString(text); }, [&](ByteArray& b) { b.WriteMsgString(text.substr(127)); },
+      [&](ByteArray& b) { b.WriteUTF8String(text); }};
+  for (const auto& write : writers) {
+    ByteArray growable;
+    growable.WriteBytes(Bytes(1022));
+    write(growable);
+    EXPECT_EQ(std::tuple(growable.maxSize(), growable.length()), std::tuple(1280, 1280)) << "two steps of 256";
+    EXPECT_EQ(ToBytes(Slice(growable.Data(), 1022, 5)), Hex("FE000000 61"));
+
+    // The count lands inside the data and lengthens it, so the bytes then land inside it too.
+    const SharedBytes storage = Share(Bytes(258));
+    ByteArray fixed(storage);
+    fixed.SetLength(256);
+    fixed.SetPosition(0);
+    write(fixed);
+    EXPECT_EQ(std::tuple(fixed.position(), fixed.length()), std::tuple(258, 514));
+    EXPECT_EQ(ToBytes(Slice(*storage, 0, 5)), Hex("FE000000 61"));
+
+    // The count would fit, but the bytes would leave the storage: nothing is written.
+    fixed.SetLength(1000);
+    fixed.SetPosition(4);
+    EXPECT_THROW(write(fixed), OutOfRangeError);
+    EXPECT_EQ(std::tuple(fixed.position(), fixed.length(), (*storage)[4]), std::tuple(4, 1000, 0x61));
+  }
+}
+
 TEST(ByteArray, AppendingStaysLinear) {
   ByteArray buffer;
   const auto fill = [&] {
