@@ -5,6 +5,7 @@
 #include "core/game_out_log_tool.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/number_text.h"
 #include "platform/stack_trace.h"
 
 namespace quar {
@@ -49,7 +50,7 @@ void GameLog::PrintTime(std::string_view strText, bool bStart) {
   const auto now = static_cast<float>(Clock::FrameTime());
   const float elapsed = now - std::exchange(m_RecordTime, now);
   Console::Info(bStart ? fmt::format("<color=green>开始计时{}</color>", strText)
-                       : fmt::format("<color=green>{} 经历时间=={:.7g}秒</color>", strText, elapsed));
+                       : fmt::format("<color=green>{} 经历时间=={}秒</color>", strText, GeneralText(elapsed, 7)));
 }
 
 }  // namespace quar

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "core/quar_utility.h"
+#include "platform/number_text.h"
 #include "platform/process_wide.h"
 #include "platform/regex.h"
 #include "platform/string_tools.h"
@@ -106,7 +107,8 @@ std::u16string QuarUtility::ReplaceHtmlTags(std::u16string_view msg, bool /*bNoB
 std::u16string QuarUtility::ReplaceSpace(std::u16string_view text) { return ReplaceAll(text, u" ", u"\u00A0"); }
 
 std::u16string QuarUtility::NumtoTenTh(float num) {
-  return num >= 10000 && std::isfinite(num) ? ToUtf16(fmt::format("{:.0f}万", std::ceil(num / 10000))) : TextOf(num);
+  return num >= 10000 && std::isfinite(num) ? ToUtf16(fmt::format("{:.0f}万", std::ceil(num / 10000)))
+                                            : ToUtf16(GeneralText(num));
 }
 
 std::u16string QuarUtility::ChangeNumberToChinese(std::uint32_t num) {

@@ -1,5 +1,6 @@
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <fmt/core.h>
@@ -97,5 +98,12 @@ void ThrowUnparsed(ParseOutcome outcome, std::string_view text) {
 
 std::string NumberText(float value) { return detail::RealText(value); }
 std::string NumberText(double value) { return detail::RealText(value); }
+
+std::string GeneralText(float value, int digits) {
+  // fmt's exponent has the sign and the two digits already; "NaN" and "Infinity" have no "e".
+  std::string text = digits > 0 && std::isfinite(value) ? fmt::format("{:.{}g}", value, digits) : NumberText(value);
+  std::ranges::replace(text, 'e', 'E');
+  return text;
+}
 
 }  // namespace quar

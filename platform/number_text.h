@@ -54,6 +54,10 @@ T Parse(std::u16string_view text, int base = 10) {
 std::string NumberText(float value);
 std::string NumberText(double value);
 
+/// The general form that game texts show: `NumberText`, or at most `digits` significant digits when `digits` is above
+/// 0, with an exponent of a sign and at least two digits behind an upper-case "E", as in "1E-05" or "1.234567E+07".
+std::string GeneralText(float value, int digits = 0);
+
 /// "True" or "False", as log lines and composite formats spell it.
 inline std::string NumberText(bool value) { return value ? "True" : "False"; }
 

@@ -64,6 +64,10 @@ TEST_F(Logging, GameLogFormatsAndGatesItsLevels) {
   tool.OnDestroy();
   EXPECT_THAT(File(), HasSubstr("2.[2026-03-05 14:07:09][Error]c---->\n"));
   EXPECT_THAT(File(), Not(HasSubstr("\n3.")));
+
+  Engine::RunFrame(12345670);
+  GameLog::PrintTime("g");
+  EXPECT_EQ(Log().back(), "I <color=green>g 经历时间==1.234567E+07秒</color>");
 }
 
 TEST_F(Logging, UndrainedTextKeepsOnlyTheNewest8MiB) {

@@ -72,6 +72,7 @@ TEST_F(Utilities, TextForms) {
       {U::NumtoTenTh(10000), u"1万"},
       {U::NumtoTenTh(10001), u"2万"},
       {U::NumtoTenTh(9999.5), u"9999.5"},
+      {U::NumtoTenTh(1e-05F) + U::NumtoTenTh(-1e20F), u"1E-05-1E+20"},
       {U::ChangeNumberToChinese(10) + U::ChangeNumberToChinese(11), u"十"},
       {U::FormatCountByTenThousand(9999, 3), u"9999"},
       {U::FormatCountByTenThousand(123456, -1), u"12万"},
