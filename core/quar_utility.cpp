@@ -1,9 +1,11 @@
 #include "core/quar_utility.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 #include <fmt/format.h>
+#include <unicode/coll.h>
 
 #include "core/gb2312.h"
 #include "platform/file_system.h"
@@ -160,7 +162,19 @@ bool QuarUtility::StartsWith(std::u16string_view str, std::optional<std::u16stri
 }
 
 bool QuarUtility::Contains(std::span<const std::u16string> array, std::u16string_view item) {
-  return std::ranges::find(array, item) != array.end();
+  // ICU promises nothing for a collator that threads share, so each thread keeps one.
+  thread_local const std::unique_ptr<icu::Collator> collator = [] {
+    UErrorCode error = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), error));
+    if (U_SUCCESS(error)) made->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, error);
+    if (U_FAILURE(error)) throw InvalidOperationError(std::string("no collator: ") + u_errorName(error));
+    return made;
+  }();
+  return std::ranges::any_of(array, [&](const std::u16string& element) {
+    UErrorCode error = U_ZERO_ERROR;
+    return collator->compare(element.data(), static_cast<std::int32_t>(element.size()), item.data(),
+                             static_cast<std::int32_t>(item.size()), error) == UCOL_EQUAL;
+  });
 }
 
 void QuarUtility::ToLower(std::u16string& str) {

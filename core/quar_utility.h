@@ -80,6 +80,8 @@ class QuarUtility {
   static std::u16string GetStringValue(std::u16string_view str, int index);
   static bool StartsWith(std::u16string_view str, std::optional<std::u16string_view> strcheck);
   static bool EndsWith(std::u16string_view str, std::u16string_view strcheck) { return str.ends_with(strcheck); }
+  /// Whether an element is equal to `item` as the invariant culture compares texts: case and accents count, but
+  /// canonically equivalent forms, such as "é" as one character and as "e" with a combining accent, are equal.
   static bool Contains(std::span<const std::u16string> array, std::u16string_view item);
   static void ToLower(std::u16string& str);
 

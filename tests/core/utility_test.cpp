@@ -89,6 +89,14 @@ TEST_F(Utilities, TextForms) {
   EXPECT_EQ(U::RemoveUTF8Bom(Hex("EFBBBF41")), Hex("41"));
 }
 
+TEST_F(Utilities, ContainsComparesAsACultureDoesWithCase) {
+  const std::vector<std::u16string> words = {u"x", u"caf\u00E9", u"Dz"};
+  EXPECT_TRUE(U::Contains(words, u"cafe\u0301")) << "canonically equivalent";
+  EXPECT_TRUE(U::Contains(std::vector<std::u16string>{u"cafe\u0301"}, u"caf\u00E9"));
+  for (const char16_t* other : {u"cafe", u"CAF\u00C9", u"dz", u"\u01F2", u""}) EXPECT_FALSE(U::Contains(words, other));
+  EXPECT_FALSE(U::Contains({}, u"x"));
+}
+
 TEST_F(Utilities, TimeIsLocalWithTheOffsetOf1970) {
   setenv("TZ", "XXX-8YYY,M3.5.0,M10.5.0", 1);
   tzset();
