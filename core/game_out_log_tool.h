@@ -12,14 +12,16 @@ namespace quar {
 
 enum class LogKind { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
 
-/// Writes the log file in the storage's "Logs" folder, once a second from a thread of its own. While no writer runs
-/// (before `Init`, after a failed write, after the quit event) the newest 8 MiB of entries wait in memory.
+/// Writes the log file in the storage's "Logs" folder, once a second from a thread of its own. Its last pass runs at
+/// the quit event or, when the process exits without one, at the exit. A failed write ends the writer. While no writer
+/// runs (before `Init`, after a failed write, after the last pass) the newest 8 MiB of entries wait in memory.
 class GameOutLogTool : public Singleton<GameOutLogTool> {
  public:
   GameOutLogTool();
   ~GameOutLogTool();
 
-  /// Makes the file and starts the writer; main thread only. A file that cannot be made is an `IoError`.
+  /// Makes the file and starts one more writer; main thread only. A file of the same name is deleted, unless a writer
+  /// of this process has opened it: then the new writer appends to it too. A file that cannot be made is an `IoError`.
   void Init();
 
   /// Queues an entry, from any thread. An error or exception with a text already seen, and an assertion, are dropped.
@@ -32,6 +34,7 @@ class GameOutLogTool : public Singleton<GameOutLogTool> {
 
  private:
   class Writer;
+  struct Pending;
 
   std::optional<std::string> m_Path;
   std::vector<std::unique_ptr<Writer>> m_writers;

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include <sys/resource.h>
@@ -84,6 +85,33 @@ TEST_F(Logging, InitNamesTheFileAndFailsWhenItsFolderCannotBeMade) {
               ElementsAre("I [GameOutLogTool]LogFilePath=" + Path("storage/Logs/2026_03_05 14-07-09outLog.txt")));
 }
 
+TEST_F(Logging, ASecondInitOfTheSameFileLosesNothing) {
+  tool.HandleLog("first", "s", LogKind::Log);
+  tool.Init();
+  ASSERT_TRUE(WaitUntil([&] { return File().ends_with("first\ns\n"); }));
+  tool.Init();
+  tool.HandleLog("second", "s", LogKind::Log);
+  tool.OnDestroy();
+  tool.Init();
+  tool.OnDestroy();
+  EXPECT_EQ(File(),
+            "\xEF\xBB\xBF"
+            "0.[2026-03-05 14:07:09][Log]first\ns\n"
+            "1.[2026-03-05 14:07:09][Log]second\ns\n");
+}
+
+TEST_F(Logging, EntriesPendingWhenTheProcessExitsAreWritten) {
+  tool.HandleLog("first", "s", LogKind::Log);
+  const auto exitAfterAPass = [&] {
+    tool.Init();
+    if (!WaitUntil([&] { return File().ends_with("first\ns\n"); })) std::exit(1);
+    tool.HandleLog("last", "s", LogKind::Log);
+    std::exit(0);
+  };
+  EXPECT_EXIT(exitAfterAPass(), testing::ExitedWithCode(0), "");
+  EXPECT_THAT(File(), testing::EndsWith("1.[2026-03-05 14:07:09][Log]last\ns\n"));
+}
+
 TEST_F(Logging, ThreadsLoseNothing) {
   tool.Init();
   {
@@ -103,11 +131,15 @@ TEST_F(Logging, AFailedWriteEndsTheWriterAndKeepsTheBatch) {
   rlimit limit = {16, RLIM_INFINITY};
   setrlimit(RLIMIT_FSIZE, &limit);
   tool.HandleLog("kept", "", LogKind::Log);
+  const auto threads = [] { return std::ranges::distance(std::filesystem::directory_iterator("/proc/self/task")); };
+  std::thread([] {}).join();  // A sanitizer starts its own thread along with the first one.
+  const auto before = threads();
   tool.Init();
   const bool failed = WaitForLog("E IoError");
   limit.rlim_cur = RLIM_INFINITY;
   setrlimit(RLIMIT_FSIZE, &limit);
   ASSERT_TRUE(failed);
+  EXPECT_TRUE(WaitUntil([&] { return threads() == before; })) << "the writer's thread has ended";
 
   tool.Init();
   tool.OnDestroy();
