@@ -14,14 +14,6 @@
 namespace quar {
 namespace {
 
-/// A GET without a time-out. `accepted` becomes what `handle(request, success)` makes of the answer.
-Routine Get(std::string url, bool& accepted, auto handle) {
-  const auto complete = [&accepted, handle](WebRequest& request, bool success, const std::string&) {
-    accepted = handle(request, success);
-  };
-  return WWWLoader::SendUrl(std::move(url), complete, 0);
-}
-
 std::string VersionFolderUrl() { return RemoteConfig::GetABCdnPath() + "/" + CustomInfoConfig::mCurResVersion + "/"; }
 
 /// Stores the remote configuration. A document that cannot be read is fetched again, like a failed request.
@@ -55,71 +47,76 @@ bool OnLoadRemoteResVersion(const WebRequest& request, bool success) {
 
 void LibUpdater::StartUpdateLib(LibUpdateFinishCallBack callBack) {
   mLibUpdateFinishCallBack = std::move(callBack);
-  MainCoroutine::Instance()->StartRoutine(Run(*this));
+  MainCoroutine::Instance()->StartRoutine(Run(std::make_shared<LibUpdater>(*this)));
+}
+
+template <class Handler>
+WebRequestDownLoadFile LibUpdater::Recording(Shared updater, Handler handle) {
+  updater->mStepDone = false;
+  return [updater, handle](WebRequest& request, bool success, const std::string&) {
+    updater->mStepDone = handle(request, success);
+  };
 }
 
 // Each step is tried once, and then again every two seconds until it succeeds.
-Routine LibUpdater::Run(LibUpdater updater) {
+Routine LibUpdater::Run(Shared updater) {
   RemoveUnfinishedFiles(Engine::Settings().storagePath);
-  if (!updater.mIsReload) {
-    bool configured = false;
-    co_await LoadConfigFile(true, configured);
-    while (!configured) co_await OnReTryLoadConfigFile(configured);
+  if (!updater->mIsReload) {
+    co_await LoadConfigFile(updater, true);
+    while (!updater->mStepDone) co_await OnReTryLoadConfigFile(updater);
   }
 
-  bool informed = false;
-  co_await LoadRemoteBackServerVersion(informed);
-  while (!informed) co_await RetryLoadRemoteBackServerVersion(informed);
+  co_await LoadRemoteBackServerVersion(updater);
+  while (!updater->mStepDone) co_await RetryLoadRemoteBackServerVersion(updater);
 
   if (RemoteConfig::IsOpenUpdate()) {
-    bool listed = false;
-    co_await updater.LoadLibVersion(listed);
-    while (!listed) co_await updater.RetryLoadRemoteVersion(listed);
+    co_await LoadLibVersion(updater);
+    while (!updater->mStepDone) co_await RetryLoadRemoteVersion(updater);
   }
-  if (updater.mDestVersions && updater.mDestVersions->Count() > 0)
-    co_await updater.UpdateCompare(*updater.mDestVersions);
-  updater.CompleteLibUpdate();
+  if (updater->mDestVersions && updater->mDestVersions->Count() > 0) co_await UpdateCompare(updater);
+  updater->CompleteLibUpdate();
 }
 
-Routine LibUpdater::LoadConfigFile(bool bDomainAddress, bool& loaded) {
+Routine LibUpdater::LoadConfigFile(Shared updater, bool bDomainAddress) {
   const std::string url = LaunchInfo::GetPlatformConfig(bDomainAddress);
   GameLog::LogWarning("Remote load config file,path=" + url);
-  return Get(url, loaded, bDomainAddress ? OnDomainConfigLoaded : OnIpConfigLoadLoaded);
+  return WWWLoader::SendUrl(url, Recording(updater, bDomainAddress ? OnDomainConfigLoaded : OnIpConfigLoadLoaded), 0);
 }
 
 /// Once the domain address has failed, only the IP address is tried.
-Routine LibUpdater::OnReTryLoadConfigFile(bool& loaded) {
+Routine LibUpdater::OnReTryLoadConfigFile(Shared updater) {
   co_await mReTryDeltaTime;
-  co_await LoadConfigFile(false, loaded);
+  co_await LoadConfigFile(updater, false);
 }
 
-Routine LibUpdater::LoadRemoteBackServerVersion(bool& loaded) {
+Routine LibUpdater::LoadRemoteBackServerVersion(Shared updater) {
   const std::string url = RemoteConfig::GetBackServerAddress() + LaunchInfo::GetAppPackageName() + "_" +
                           LaunchInfo::mstrPackageVersion + ".txt?p=" + getHttpReqPlus();
   GameLog::LogWarning("[LibUpdater]download CustomInfoConfig url=" + url);
-  return Get(url, loaded, OnLoadRemoteResVersion);
+  return WWWLoader::SendUrl(url, Recording(updater, OnLoadRemoteResVersion), 0);
 }
 
-Routine LibUpdater::RetryLoadRemoteBackServerVersion(bool& loaded) {
+Routine LibUpdater::RetryLoadRemoteBackServerVersion(Shared updater) {
   co_await mReTryDeltaTime;
-  co_await LoadRemoteBackServerVersion(loaded);
+  co_await LoadRemoteBackServerVersion(updater);
 }
 
-Routine LibUpdater::LoadLibVersion(bool& loaded) {
-  co_await WWWLoader::SendUrl(LaunchInfo::GetLoadPath(RVL), {this, &LibUpdater::OnLoadLocalVerisonHandle}, 0);
-  co_await LoadRemoteVersion(loaded);
+Routine LibUpdater::LoadLibVersion(Shared updater) {
+  co_await WWWLoader::SendUrl(LaunchInfo::GetLoadPath(RVL),
+                              std::bind_front(&LibUpdater::OnLoadLocalVerisonHandle, updater), 0);
+  co_await LoadRemoteVersion(updater);
 }
 
-Routine LibUpdater::LoadRemoteVersion(bool& loaded) {
+Routine LibUpdater::LoadRemoteVersion(Shared updater) {
   const std::string url = VersionFolderUrl() + RVL + "?p=" + getHttpReqPlus();
   GameLog::LogWarning("load remote LibVersion.xml file,url=" + url);
-  return Get(url, loaded, std::bind_front(&LibUpdater::OnLoadRemoteVersion, this));
+  return WWWLoader::SendUrl(url, Recording(updater, std::bind_front(&LibUpdater::OnLoadRemoteVersion, updater)), 0);
 }
 
 /// The local list is read again too, since the remote one is compared with it.
-Routine LibUpdater::RetryLoadRemoteVersion(bool& loaded) {
+Routine LibUpdater::RetryLoadRemoteVersion(Shared updater) {
   co_await mReTryDeltaTime;
-  co_await LoadLibVersion(loaded);
+  co_await LoadLibVersion(updater);
 }
 
 void LibUpdater::OnLoadLocalVerisonHandle(WebRequest& request, bool bSuccess, const std::string& strUrl) {
@@ -153,43 +150,44 @@ bool LibUpdater::IsUnchanged(const LibVersionData& file) const {
   return mSourceVersions && mSourceVersions->TryGetValue(file.idField, local) && local.md5Field == file.md5Field;
 }
 
-Routine LibUpdater::UpdateCompare(const VersionList& wanted) {
-  std::vector<const LibVersionData*> changed;
-  for (const std::string& id : wanted.Keys()) {
-    if (IsUnchanged(wanted[id])) continue;
-    changed.push_back(&wanted[id]);
-    mNeedRestart = mNeedRestart || id != mAssetsLuaScriptsName;
+Routine LibUpdater::UpdateCompare(Shared updater) {
+  std::vector<LibVersionData> changed;
+  for (const std::string& id : updater->mDestVersions->Keys()) {
+    const LibVersionData& file = (*updater->mDestVersions)[id];
+    if (updater->IsUnchanged(file)) continue;
+    changed.push_back(file);
+    updater->mNeedRestart = updater->mNeedRestart || id != mAssetsLuaScriptsName;
   }
 
   for (;;) {
-    mIsDownloadSuc = true;
-    for (const LibVersionData* file : changed) co_await Download(*file);
+    updater->mIsDownloadSuc = true;
+    for (const LibVersionData& file : changed) co_await Download(updater, file);
     co_await NextFrame();
-    if (mIsDownloadSuc) break;
-    GameLog::LogError("[LibUpdater] download failed,serverContent=" + mstrContent +
+    if (updater->mIsDownloadSuc) break;
+    GameLog::LogError("[LibUpdater] download failed,serverContent=" + updater->mstrContent +
                       ",time=" + NumberText(static_cast<float>(Clock::RealTime())));
     co_await mReTryDeltaTime;
   }
 
   if (!changed.empty()) {
-    GameLog::LogWarning("[LibUpdater] download success,serverContent=" + mstrContent);
-    WriteLocalLibVersion();
+    GameLog::LogWarning("[LibUpdater] download success,serverContent=" + updater->mstrContent);
+    updater->WriteLocalLibVersion();
   }
   GameLog::LogWarning("[LibUpdater] complete lib update.");
 }
 
-Routine LibUpdater::Download(const LibVersionData& file) {
+Routine LibUpdater::Download(Shared updater, LibVersionData file) {
   const std::string url = VersionFolderUrl() + file.idField;
-  bool written = false;
   if (const auto target = JoinUnderRoot(LaunchInfo::OutsideABPath(), file.idField)) {
-    const auto onComplete = [&, &path = *target](const WebRequest& request, bool success) {
-      return OnDownLoadComplete(request, success, file, path);
+    const auto onComplete = [updater, file, path = *target](const WebRequest& request, bool success) {
+      return updater->OnDownLoadComplete(request, success, file, path);
     };
-    co_await Get(url, written, onComplete);
+    co_await WWWLoader::SendUrl(url, Recording(updater, onComplete), 0);
   } else {
+    updater->mStepDone = false;
     GameLog::LogError("[LibUpdater] download failed, filePath=" + url);
   }
-  mIsDownloadSuc = mIsDownloadSuc && written;
+  updater->mIsDownloadSuc = updater->mIsDownloadSuc && updater->mStepDone;
 }
 
 bool LibUpdater::OnDownLoadComplete(const WebRequest& request, bool bSuccess, const LibVersionData& file,

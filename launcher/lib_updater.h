@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <set>
 
 #include "launcher/version_list.h"
@@ -29,20 +30,26 @@ class LibUpdater {
   void StartUpdateLib(LibUpdateFinishCallBack callBack);
 
  private:
+  using Shared = std::shared_ptr<LibUpdater>;
+
   static constexpr WaitSeconds mReTryDeltaTime{2};
 
-  static Routine Run(LibUpdater updater);
-  // One try of a step each; `loaded` says whether it succeeded. A retry waits first.
-  static Routine LoadConfigFile(bool bDomainAddress, bool& loaded);
-  static Routine OnReTryLoadConfigFile(bool& loaded);
-  static Routine LoadRemoteBackServerVersion(bool& loaded);
-  static Routine RetryLoadRemoteBackServerVersion(bool& loaded);
+  // The routines share the copy that runs the update. A step is one try, which leaves in `mStepDone` whether it
+  // succeeded; a retry waits first.
+  static Routine Run(Shared updater);
+  static Routine LoadConfigFile(Shared updater, bool bDomainAddress);
+  static Routine OnReTryLoadConfigFile(Shared updater);
+  static Routine LoadRemoteBackServerVersion(Shared updater);
+  static Routine RetryLoadRemoteBackServerVersion(Shared updater);
   /// The local list, and then the remote one.
-  Routine LoadLibVersion(bool& loaded);
-  Routine LoadRemoteVersion(bool& loaded);
-  Routine RetryLoadRemoteVersion(bool& loaded);
-  Routine UpdateCompare(const VersionList& wanted);
-  Routine Download(const LibVersionData& file);
+  static Routine LoadLibVersion(Shared updater);
+  static Routine LoadRemoteVersion(Shared updater);
+  static Routine RetryLoadRemoteVersion(Shared updater);
+  static Routine UpdateCompare(Shared updater);
+  static Routine Download(Shared updater, LibVersionData file);
+  /// A completion that sets `mStepDone` to what `handle(request, success)` makes of the answer.
+  template <class Handler>
+  static WebRequestDownLoadFile Recording(Shared updater, Handler handle);
 
   void OnLoadLocalVerisonHandle(WebRequest& request, bool bSuccess, const std::string& strUrl);
   bool OnLoadRemoteVersion(const WebRequest& request, bool bSuccess);
@@ -58,6 +65,7 @@ class LibUpdater {
   std::string mstrContent;                     ///< The remote list as it was downloaded.
   bool mIsDownloadSuc = true;
   bool mNeedRestart = false;
+  bool mStepDone = false;
   std::set<std::string> m_changedDirectories;
   LibUpdateFinishCallBack mLibUpdateFinishCallBack;
 };
