@@ -16,15 +16,17 @@ namespace {
 
 std::string VersionFolderUrl() { return RemoteConfig::GetABCdnPath() + "/" + CustomInfoConfig::mCurResVersion + "/"; }
 
-/// Stores the remote configuration. A document that cannot be read is fetched again, like a failed request.
+/// Stores the remote configuration. A document that cannot be read, or that is no configuration at all, is fetched
+/// again like a failed request: a captive portal answers 200 with a page of its own.
 bool StoreConfig(const WebRequest& request) {
+  std::string error = "the document has no Resources element";
   try {
-    RemoteConfig::SetUpdateGuideInfo(request.Text());
-    return true;
+    if (RemoteConfig::SetUpdateGuideInfo(request.Text())) return true;
   } catch (const Error&) {
-    GameLog::LogError("load remote config failed, url=" + request.Url() + ",error=" + CurrentError().Text());
-    return false;
+    error = CurrentError().Text();
   }
+  GameLog::LogError("load remote config failed, url=" + request.Url() + ",error=" + error);
+  return false;
 }
 
 bool OnDomainConfigLoaded(const WebRequest& request, bool bSuccess) { return bSuccess && StoreConfig(request); }
@@ -93,7 +95,7 @@ Routine LibUpdater::LoadRemoteBackServerVersion(Shared updater) {
   const std::string url = RemoteConfig::GetBackServerAddress() + LaunchInfo::GetAppPackageName() + "_" +
                           LaunchInfo::mstrPackageVersion + ".txt?p=" + getHttpReqPlus();
   GameLog::LogWarning("[LibUpdater]download CustomInfoConfig url=" + url);
-  return WWWLoader::SendUrl(url, Recording(updater, OnLoadRemoteResVersion), 0);
+  return WWWLoader::SendServerUrl(url, Recording(updater, OnLoadRemoteResVersion));
 }
 
 Routine LibUpdater::RetryLoadRemoteBackServerVersion(Shared updater) {
@@ -110,7 +112,7 @@ Routine LibUpdater::LoadLibVersion(Shared updater) {
 Routine LibUpdater::LoadRemoteVersion(Shared updater) {
   const std::string url = VersionFolderUrl() + RVL + "?p=" + getHttpReqPlus();
   GameLog::LogWarning("load remote LibVersion.xml file,url=" + url);
-  return WWWLoader::SendUrl(url, Recording(updater, std::bind_front(&LibUpdater::OnLoadRemoteVersion, updater)), 0);
+  return WWWLoader::SendServerUrl(url, Recording(updater, std::bind_front(&LibUpdater::OnLoadRemoteVersion, updater)));
 }
 
 /// The local list is read again too, since the remote one is compared with it.
@@ -182,7 +184,7 @@ Routine LibUpdater::Download(Shared updater, LibVersionData file) {
     const auto onComplete = [updater, file, path = *target](const WebRequest& request, bool success) {
       return updater->OnDownLoadComplete(request, success, file, path);
     };
-    co_await WWWLoader::SendUrl(url, Recording(updater, onComplete), 0);
+    co_await WWWLoader::SendServerUrl(url, Recording(updater, onComplete));
   } else {
     updater->mStepDone = false;
     GameLog::LogError("[LibUpdater] download failed, filePath=" + url);

@@ -47,11 +47,11 @@ int CachedOnceFound(int& cache, const std::string& key) {
 
 bool RemoteConfig::bUseRemoteConfig = true;
 
-void RemoteConfig::SetUpdateGuideInfo(std::string_view xmlString) {
+bool RemoteConfig::SetUpdateGuideInfo(std::string_view xmlString) {
   const std::size_t start = xmlString.find('<');
   if (start == std::string_view::npos) throw FormatError("the remote configuration is not XML");
   const auto root = XMLParser().Parse(xmlString.substr(start));
-  if (root->Children("Resources").empty()) return;
+  if (root->Children("Resources").empty()) return false;
 
   for (const auto& resources : root->Children("Resources")) {
     for (const auto& resource : resources->Children("Resource")) {
@@ -62,7 +62,7 @@ void RemoteConfig::SetUpdateGuideInfo(std::string_view xmlString) {
       mDictUpdaterGuide[resource->Attribute("ID")] = std::move(attributes);
     }
   }
-  bSettedChannelConfig = true;
+  return bSettedChannelConfig = true;
 }
 
 bool RemoteConfig::SettedChannelConfig() { return bSettedChannelConfig; }

@@ -13,9 +13,11 @@ class RemoteConfig {
  public:
   using LoadLimits = std::map<std::string, std::array<int, 2>>;
 
-  /// Adds the document's resources, replacing earlier ones of the same ID. A text without "<", one that the XML reader
-  /// rejects and an attribute without a value all throw; the resources before the fault stay.
-  static void SetUpdateGuideInfo(std::string_view xmlString);
+  /// Adds the document's resources, replacing earlier ones of the same ID, and says whether it had a `Resources`
+  /// element: a page without one, such as a Wi-Fi login page, is no configuration and changes nothing. A text without
+  /// "<", one that the XML reader rejects and an attribute without a value all throw; the resources before the fault
+  /// stay.
+  static bool SetUpdateGuideInfo(std::string_view xmlString);
   /// Whether a document with a `Resources` element has been stored.
   static bool SettedChannelConfig();
   static std::string GetUpdaterConfig(const std::string& strKey, const std::string& strName);

@@ -25,7 +25,7 @@ void Utility::GetNoticeData(Action _callback) {
               LaunchInfo::mstrPackageVersion + (serverType > 0 ? "_" + NumberText(serverType) : "") +
               ".txt?p=" + getHttpReqPlus();
   GameLog::LogWarning("[Login Process]download GetNoticeData url=" + noticeUrl);
-  WWWLoader::Loader()->StartLoadByWebRequest(noticeUrl, &OnLoadBackNoticCallBack);
+  WWWLoader::Loader()->StartRoutine(WWWLoader::SendServerUrl(noticeUrl, &OnLoadBackNoticCallBack));
 }
 
 void Utility::OnLoadBackNoticCallBack(WebRequest& request, bool bSuccess, const std::string& strUrl) {

@@ -11,14 +11,29 @@ Handle<WWWLoader> mLoader;
 
 enum class OnFailure { Warn, StaySilent };
 
+void WarnOfFailure(const WebRequest& request, const std::string& error) {
+  GameLog::LogWarning("SendUrl error,url=" + request.Url() + ",error=" + error);
+}
+
 Routine Perform(WebRequest request, WebRequestDownLoadFile callBack, int timeout, OnFailure onFailure) {
   request.SetTimeout(timeout);
   co_await request.Send();
   const bool success = !request.IsHttpError() && !request.IsNetworkError();
-  if (!success && onFailure == OnFailure::Warn) {
-    GameLog::LogWarning("SendUrl error,url=" + request.Url() + ",error=" + request.ErrorText());
-  }
+  if (!success && onFailure == OnFailure::Warn) WarnOfFailure(request, request.ErrorText());
   callBack(request, success, request.Url());
+}
+
+Routine Refuse(WebRequest request, WebRequestDownLoadFile callBack) {
+  co_await NextFrame();
+  WarnOfFailure(request, "not a web address");
+  callBack(request, false, request.Url());
+}
+
+/// A scheme may be in either letter case.
+bool IsWebAddress(std::string_view url) {
+  std::string start(url.substr(0, 8));
+  for (char& c : start) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return start.starts_with("http://") || start.starts_with("https://");
 }
 
 }  // namespace
@@ -27,6 +42,11 @@ Handle<WWWLoader> WWWLoader::Loader() { return FindOrMakeHost(mLoader, "WWWLoade
 
 Routine WWWLoader::SendUrl(std::string url, WebRequestDownLoadFile downLoadCallBack, int timeout) {
   return Perform(WebRequest(std::move(url)), std::move(downLoadCallBack), timeout, OnFailure::Warn);
+}
+
+Routine WWWLoader::SendServerUrl(std::string url, WebRequestDownLoadFile downLoadCallBack) {
+  if (IsWebAddress(url)) return SendUrl(std::move(url), std::move(downLoadCallBack), 0);
+  return Refuse(WebRequest(std::move(url)), std::move(downLoadCallBack));
 }
 
 Routine WWWLoader::PostUrl(std::string url, std::string_view postData, WebRequestDownLoadFile downLoadCallBack,

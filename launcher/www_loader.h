@@ -21,6 +21,11 @@ class WWWLoader : public Script {
   // Routines, to be started on any component or driven by another routine.
   /// A GET. It logs a warning when it fails.
   static Routine SendUrl(std::string url, WebRequestDownLoadFile downLoadCallBack, int timeout);
+  /// A GET without a time-out of an address built from settings that a server sent, which must be a web address: one
+  /// that begins with "http://" or "https://" in any letter case. Any other would be read from the device, so it fails
+  /// a frame later as a network error would, with the warning of `SendUrl`, and reads nothing: the callback gets false
+  /// and a request that was never sent, whose status, body and error text are empty.
+  static Routine SendServerUrl(std::string url, WebRequestDownLoadFile downLoadCallBack);
   /// A form POST.
   static Routine PostUrl(std::string url, std::string_view postData, WebRequestDownLoadFile downLoadCallBack,
                          int timeout);

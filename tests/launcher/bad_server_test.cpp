@@ -1,0 +1,130 @@
+#include <fmt/core.h>
+
+#include "launcher/launch_info.h"
+#include "launcher/remote_config.h"
+#include "launcher/utility.h"
+#include "platform/number_text.h"
+#include "platform/scenes.h"
+#include "player/boot_scene.h"
+#include "tests/launcher/site_test.h"
+
+// What a phone meets out there: servers that roll back, portals that answer in their place, and settings that point
+// anywhere.
+namespace quar::test {
+namespace {
+
+using example::WriteVersionList;
+
+struct Game : Script {};
+
+/// The remote configuration, with the two addresses that the update builds its requests from.
+std::string Config(const std::string& backServer, const std::string& cdn) {
+  return fmt::format(R"(<Resources><Resource ID="OpenUpdate" Value="1"/>)"
+                     R"(<Resource ID="BackServerAddress" Value="{}"/><Resource ID="AbsPath" Value="{}"/></Resources>)",
+                     backServer, cdn);
+}
+
+struct BadServer : SiteTest {
+  BadServer() {
+    Scenes::RegisterComponent<Game>();
+    EnterBootScene();
+  }
+
+  static void RunToMain() {
+    ASSERT_TRUE(RunUntil([] { return Scenes::Current() == "Main"; }, 0.25));
+  }
+
+  /// Game time stands still, so no retry comes.
+  void RunUntilLogged(std::string_view part, int count = 1) const {
+    ASSERT_TRUE(RunUntil([&] { return CountLogged(part) >= count; })) << part;
+  }
+
+  /// What the player would find in `directory` if it read the five-minute variants of `name` there.
+  static void PlantEveryPeriod(const std::string& directory, const std::string& name, const std::string& content) {
+    for (int period = 0; period < 12; ++period) WriteFile(directory + name + "?p=" + NumberText(period), content);
+  }
+
+  const std::vector<PackedFile> releaseA = {{"a.bin", BytesOf("a of A")}, {"d/b.bin", BytesOf("b of A")}};
+};
+
+struct PortalCase {
+  const char* name;
+  const char* body;
+};
+void PrintTo(const PortalCase& portal, std::ostream* out) { *out << portal.name; }
+
+struct Portal : BadServer, testing::WithParamInterface<PortalCase> {};
+
+TEST_P(Portal, IsFollowedByTheIpAddress) {
+  const std::string portal = std::string("/portal") + kConfigPath;
+  example::WritePackage(Path("package"), site.Url() + "/portal", site.Url());
+  Publish({});
+  AnswerNext(portal, {Body(GetParam().body)});
+  RunUntilLogged("E load remote config failed, url=" + site.Url() + portal);
+  EXPECT_THAT(site.TakeRequests(), ElementsAre(portal));
+  Engine::RunFrame(2);
+  RunToMain();
+  EXPECT_THAT(site.TakeRequests(), ElementsAre(kConfigPath, kCustomInfoPath, OnSite("LibVersion.xml")));
+}
+
+INSTANTIATE_TEST_SUITE_P(, Portal,
+                         testing::Values(PortalCase{"LoginPage", "<html><body><form action='/login'/></body></html>"},
+                                         PortalCase{"EmptyBody", ""},
+                                         PortalCase{"NoContainer", R"(<Resource ID="OpenUpdate" Value="1"/>)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AddressCase {
+  const char* name;
+  bool ofTheBackServer;  ///< Else of the download folder.
+  const char* scheme;    ///< Put before a local directory.
+};
+void PrintTo(const AddressCase& address, std::ostream* out) { *out << address.name; }
+
+struct NonWebAddress : BadServer, testing::WithParamInterface<AddressCase> {};
+
+TEST_P(NonWebAddress, FailsItsStepAndReadsNothing) {
+  const auto& [name, ofTheBackServer, scheme] = GetParam();
+  const std::string local = Path("local");
+  PlantEveryPeriod(local + "/", "com.tavo.pmrk_1.0.5.txt", example::WriteCustomInfo({}));
+  PlantEveryPeriod(local + "/v105/001/", "LibVersion.xml", WriteVersionList(releaseA));
+  for (const auto& [file, data] : releaseA) WriteFile(local + "/v105/001/" + file, data);
+  Publish(releaseA);
+  AnswerNext(kConfigPath, {Body(ofTheBackServer ? Config(scheme + local + "/", site.Url() + "/cdn")
+                                                : Config(site.Url() + "/info/", scheme + local))});
+  const std::string failure =
+      ofTheBackServer ? "E load remote CustomInfoConfig failed, url=" : "E load remote LibVersion failed, url=";
+
+  RunUntilLogged(failure);
+  Engine::RunFrame(2);
+  RunUntilLogged(failure, 2);
+  EXPECT_EQ(CountLogged(",error=not a web address"), 2);
+  std::vector<std::string> asked = {kConfigPath, kCustomInfoPath};
+  if (ofTheBackServer) asked.pop_back();
+  EXPECT_EQ(site.TakeRequests(), asked);
+  EXPECT_THAT(StoredFiles(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, NonWebAddress,
+                         testing::Values(AddressCase{"BackServerAsAPath", true, ""},
+                                         AddressCase{"BackServerAsAFileUrl", true, "file://"},
+                                         AddressCase{"DownloadsAsAPath", false, ""},
+                                         AddressCase{"DownloadsAsAFileUrl", false, "FILE:"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using NoticeDownload = EngineTest;
+
+TEST_F(NoticeDownload, FromANonWebAddressReadsNothing) {
+  LaunchInfo::mstrPackageVersion = "1.0.5";
+  const std::string local = Path("local/");
+  BadServer::PlantEveryPeriod(local, "com.tavo.pmrk_1.0.5.txt", R"({"notices": [{"title": "t", "context": "c"}]})");
+  RemoteConfig::SetUpdateGuideInfo(Config(local, ""));
+  bool ended = false;
+  Utility::GetNoticeData([&] { ended = true; });
+  ASSERT_TRUE(RunUntil([&] { return ended; }));
+  EXPECT_EQ(Utility::GetNoticeNum(), 0);
+  EXPECT_EQ(CountLogged("W SendUrl error,url=" + local + "com.tavo.pmrk_1.0.5.txt?p="), 1);
+  EXPECT_EQ(CountLogged("E [Login Process]download GetNoticeData url=" + local), 1);
+}
+
+}  // namespace
+}  // namespace quar::test
