@@ -31,6 +31,11 @@ ChildProcess::~ChildProcess() {
   Wait();
 }
 
+bool ChildProcess::HasEnded() const {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(m_id), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_id;
+}
+
 int ChildProcess::Wait() {
   int status = 0;
   waitpid(std::exchange(m_id, 0), &status, 0);

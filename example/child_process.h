@@ -18,6 +18,9 @@ class ChildProcess {
 
   pid_t Id() const { return m_id; }
 
+  /// Whether it has ended, without waiting; `Wait` still gives its exit code.
+  bool HasEnded() const;
+
   /// The exit code, or 128 plus the signal that ended it.
   int Wait();
 

@@ -29,6 +29,22 @@ bool StoreConfig(const WebRequest& request) {
   return false;
 }
 
+/// Replaces the local list in storage once the renames in `folders` are safe, and makes that survive a loss of power
+/// too: otherwise the new list could be there while the renames of its files are not. False, with an error logged,
+/// when it cannot.
+bool SaveLocalList(std::string_view content, const std::set<std::string>& folders) {
+  const std::string& storage = LaunchInfo::OutsideABPath();
+  try {
+    for (const std::string& folder : folders) SyncDirectory(JoinPath(storage, folder));
+    ReplaceFile(JoinPath(storage, LibUpdater::RVL), AsBytes(content));
+    SyncDirectory(storage);
+    return true;
+  } catch (const IoError&) {
+    GameLog::LogError(LaunchInfo::GetUdpateLangage("LocalWriteError"));
+    return false;
+  }
+}
+
 bool OnDomainConfigLoaded(const WebRequest& request, bool bSuccess) { return bSuccess && StoreConfig(request); }
 
 /// Any answer without an error text will do here, which comes to the same as the success flag.
@@ -161,9 +177,13 @@ Routine LibUpdater::UpdateCompare(Shared updater) {
     updater->mNeedRestart = updater->mNeedRestart || id != mAssetsLuaScriptsName;
   }
 
+  bool forgotten = changed.empty();  // Once, before the first file is replaced.
   for (;;) {
-    updater->mIsDownloadSuc = true;
-    for (const LibVersionData& file : changed) co_await Download(updater, file);
+    forgotten = forgotten || updater->ForgetChangedFiles();
+    updater->mIsDownloadSuc = forgotten;
+    if (forgotten) {
+      for (const LibVersionData& file : changed) co_await Download(updater, file);
+    }
     co_await NextFrame();
     if (updater->mIsDownloadSuc) break;
     GameLog::LogError("[LibUpdater] download failed,serverContent=" + updater->mstrContent +
@@ -219,16 +239,16 @@ bool LibUpdater::OnDownLoadComplete(const WebRequest& request, bool bSuccess, co
 
 void LibUpdater::CompleteLibUpdate() const { mLibUpdateFinishCallBack(mNeedRestart); }
 
-void LibUpdater::WriteLocalLibVersion() const {
-  const std::string& storage = LaunchInfo::OutsideABPath();
-  try {
-    // Or after a loss of power the new list could be there while the renames of its files are not.
-    for (const std::string& folder : m_changedDirectories) SyncDirectory(JoinPath(storage, folder));
-    ReplaceFile(JoinPath(storage, RVL), AsBytes(mstrContent));
-    SyncDirectory(storage);
-  } catch (const IoError&) {
-    GameLog::LogError(LaunchInfo::GetUdpateLangage("LocalWriteError"));
+void LibUpdater::WriteLocalLibVersion() const { SaveLocalList(mstrContent, m_changedDirectories); }
+
+bool LibUpdater::ForgetChangedFiles() const {
+  std::vector<LibVersionData> kept;
+  if (mSourceVersions) {
+    for (const std::string& id : mSourceVersions->Keys()) {
+      if (!mDestVersions->ContainsKey(id) || IsUnchanged((*mDestVersions)[id])) kept.push_back((*mSourceVersions)[id]);
+    }
   }
+  return SaveLocalList(VersionListText(kept), {});
 }
 
 }  // namespace quar

@@ -12,7 +12,10 @@ namespace quar {
 /// and then downloads, one at a time, every file whose digest has changed. A step that fails is tried again after two
 /// seconds, for ever. Main thread only.
 ///
-/// However the process ends, each file is whole, old or new, and the local list names no file that is not yet there.
+/// However the process ends, each file is whole, old or new, and the local list in storage names no digest that its
+/// file lacks: before the first file is replaced, the list there loses every file that the update will replace, and
+/// only at the end does it become the server's. So the next boot fetches every file that differs from the server's
+/// list, also one whose release the server has withdrawn in favour of an older one.
 class LibUpdater {
  public:
   /// The flag says whether any file other than the Lua scripts has changed.
@@ -57,6 +60,9 @@ class LibUpdater {
                           const std::string& target);
   bool IsUnchanged(const LibVersionData& file) const;
   void WriteLocalLibVersion() const;
+  /// Saves the local list without the files that this update replaces. False when it cannot, and then no file may be
+  /// replaced.
+  bool ForgetChangedFiles() const;
   void CompleteLibUpdate() const;
 
   bool mIsReload;

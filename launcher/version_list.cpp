@@ -1,5 +1,7 @@
 #include "launcher/version_list.h"
 
+#include <fmt/core.h>
+
 #include "launcher/xml_parser.h"
 
 namespace quar {
@@ -30,6 +32,17 @@ std::optional<VersionList> ParserResVersionList(std::string_view strContent) {
     }
   }
   return list;
+}
+
+std::string VersionListText(std::span<const LibVersionData> files) {
+  std::string text = "<?xml version=\"1.0\"?>\n<VersionAssets>\n";
+  for (const auto& [idField, pathField, md5Field] : files) {
+    for (const std::string& value : {idField, pathField, md5Field}) {
+      if (value.find_first_of("\"'") != std::string::npos) throw ArgumentError("a version list cannot hold " + value);
+    }
+    text += fmt::format(R"(  <VersionAsset ID="{}" Md5="{}" Path="{}"/>{})", idField, md5Field, pathField, '\n');
+  }
+  return text + "</VersionAssets>\n";
 }
 
 }  // namespace quar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "launcher/dictionary_ex.h"
@@ -20,5 +21,10 @@ using VersionList = DictionaryEx<std::string, LibVersionData>;
 /// None, with a warning, for a text that is not a version list at all. A repeated ID, an attribute without a value and
 /// a text that the XML reader rejects all throw.
 std::optional<VersionList> ParserResVersionList(std::string_view strContent);
+
+/// The text of a list of these files, in this order, which `ParserResVersionList` reads back as they are. The reader
+/// decodes no entities, so a value that holds a quote cannot be written and is an `ArgumentError`; no list that was
+/// read holds one.
+std::string VersionListText(std::span<const LibVersionData> files);
 
 }  // namespace quar

@@ -8,6 +8,7 @@
 #include "example/formats/bundle_writer.h"
 #include "launcher/assets_loader.h"
 #include "launcher/new_core_loader.h"
+#include "launcher/version_list.h"
 #include "platform/file_system.h"
 
 namespace quar::example {
@@ -46,12 +47,9 @@ void WritePackage(const std::string& directory, const std::string& domainUrl, co
 }
 
 std::string WriteVersionList(const std::vector<PackedFile>& files) {
-  std::string list = "<?xml version=\"1.0\"?>\n<VersionAssets>\n";
-  for (const auto& [name, data] : files) {
-    list +=
-        fmt::format(R"(  <VersionAsset ID="{0}" Md5="{1}" Path="{0}"/>{2})", name, NewCoreLoader::GetMd5(data), '\n');
-  }
-  return list + "</VersionAssets>\n";
+  std::vector<LibVersionData> list;
+  for (const auto& [name, data] : files) list.push_back({name, name, NewCoreLoader::GetMd5(data)});
+  return VersionListText(list);
 }
 
 std::string WriteRemoteConfig(const SiteSettings& settings) {

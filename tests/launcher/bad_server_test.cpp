@@ -1,6 +1,11 @@
+#include <csignal>
+
 #include <fmt/core.h>
+#include <sys/resource.h>
 
 #include "launcher/launch_info.h"
+#include "launcher/lib_updater.h"
+#include "launcher/main_coroutine.h"
 #include "launcher/remote_config.h"
 #include "launcher/utility.h"
 #include "platform/number_text.h"
@@ -45,7 +50,56 @@ struct BadServer : SiteTest {
   }
 
   const std::vector<PackedFile> releaseA = {{"a.bin", BytesOf("a of A")}, {"d/b.bin", BytesOf("b of A")}};
+  const std::vector<PackedFile> releaseB = {{"a.bin", BytesOf("a of B")}, {"d/b.bin", BytesOf("b of B")}};
 };
+
+/// Where the device holds release A: in storage, or as the package's built-in copy.
+struct WithdrawnRelease : BadServer, testing::WithParamInterface<const char*> {};
+
+TEST_P(WithdrawnRelease, ComesBackWholeAfterAFailedUpdate) {
+  const std::string installed = Path(GetParam());
+  for (const auto& [name, data] : releaseA) WriteFile(installed + name, data);
+  WriteFile(installed + "LibVersion.xml", WriteVersionList(releaseA));
+  Publish(releaseB);
+  AnswerNext(OnSite("d/b.bin"), {Status(404)});
+  RunUntilLogged("download failed,serverContent=");
+  ASSERT_EQ(ReadText(Path("storage/a.bin")), "a of B");
+
+  // The player quits, and the server goes back to A.
+  MainCoroutine::Instance()->Owner()->Destroy();
+  Engine::RunFrame(0);
+  Publish(releaseA);
+  std::optional<bool> needRestart;
+  LibUpdater(true).StartUpdateLib([&](bool restart) { needRestart = restart; });
+  ASSERT_TRUE(RunUntil([&] { return needRestart.has_value(); }, 0.25));
+
+  for (const auto& [name, data] : releaseA) EXPECT_EQ(ReadText(LaunchInfo::GetABPath(name)), AsText(data)) << name;
+  EXPECT_EQ(ReadText(Path("storage/LibVersion.xml")), WriteVersionList(releaseA));
+}
+
+INSTANTIATE_TEST_SUITE_P(, WithdrawnRelease, testing::Values("storage/", "package/assets/AssetBundle/"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "InStorage" : "InThePackage"); });
+
+TEST_F(BadServer, ADiskThatCannotTakeTheListKeepsEveryOldFile) {
+  for (const auto& [name, data] : releaseA) WriteFile(Path("storage/" + name), data);
+  WriteFile(Path("storage/LibVersion.xml"), WriteVersionList(releaseA));
+  Publish(releaseB);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = {10, RLIM_INFINITY};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  RunUntilLogged("download failed,serverContent=");
+  limit.rlim_cur = RLIM_INFINITY;
+  setrlimit(RLIMIT_FSIZE, &limit);
+
+  EXPECT_EQ(CountLogged("E Cannot save the version list---->"), 1);
+  EXPECT_THAT(Downloads(), IsEmpty());
+  EXPECT_EQ(ReadText(Path("storage/a.bin")) + ReadText(Path("storage/LibVersion.xml")),
+            "a of A" + WriteVersionList(releaseA));
+  Engine::RunFrame(2);
+  RunToMain();
+  EXPECT_THAT(Downloads(), ElementsAre("a.bin", "d/b.bin"));
+  EXPECT_EQ(ReadText(Path("storage/LibVersion.xml")), WriteVersionList(releaseB));
+}
 
 struct PortalCase {
   const char* name;

@@ -169,7 +169,7 @@ TEST_F(Boot, AFailedDownloadKeepsTheOldFileAndRepeatsTheWholePass) {
   AnswerNext(OnSite("b"), {Status(404), cutShort, Body("another digest")});
   for (int pass = 1; pass <= 3; ++pass) {
     RunUntilLogged("download failed,serverContent=", pass);
-    EXPECT_EQ(Stored("a") + Stored("b") + Stored("LibVersion.xml"), "new aold b" + WriteVersionList(oldFiles));
+    EXPECT_EQ(Stored("a") + Stored("b") + Stored("LibVersion.xml"), "new aold b" + WriteVersionList({}));
     Engine::RunFrame(2);
   }
   RunToMain();
@@ -195,7 +195,7 @@ TEST_F(Boot, AFullDiskLeavesTheOldFileUntilThereIsRoom) {
   EXPECT_EQ(Stored("b").size(), 100000U);
 }
 
-TEST_F(Boot, AListThatCannotBeSavedLeavesTheOldOneForTheNextUpdate) {
+TEST_F(Boot, AListThatCannotBeSavedLetsTheNextUpdateFetchItsFilesAgain) {
   Install(oldFiles);
   const std::vector<PackedFile> small = {{"a", BytesOf("1")}, {"b", BytesOf("2")}};
   Publish(small);
@@ -208,7 +208,7 @@ TEST_F(Boot, AListThatCannotBeSavedLeavesTheOldOneForTheNextUpdate) {
   setrlimit(RLIMIT_FSIZE, &limit);
 
   EXPECT_EQ(CountLogged("E Cannot save the version list---->"), 1);
-  EXPECT_EQ(Stored("a") + Stored("b") + Stored("LibVersion.xml"), "12" + WriteVersionList(oldFiles));
+  EXPECT_EQ(Stored("a") + Stored("b") + Stored("LibVersion.xml"), "12" + WriteVersionList({}));
   EXPECT_THAT(StoredFiles(), SizeIs(3));
   EXPECT_TRUE(Reload());
   EXPECT_THAT(Downloads(), ElementsAre("a", "b", "a", "b"));
@@ -224,7 +224,7 @@ TEST_F(Boot, AHostileIdIsNeverRequestedOrTouched) {
   RunUntilLogged("download failed,serverContent=");
   EXPECT_THAT(site.TakeRequests(), ElementsAre(kConfigPath, kCustomInfoPath, OnSite("LibVersion.xml"), OnSite("a")));
   EXPECT_EQ(CountLogged("E [LibUpdater] download failed, filePath="), 3);
-  EXPECT_THAT(StoredFiles(), ElementsAre("a"));
+  EXPECT_THAT(StoredFiles(), ElementsAre("LibVersion.xml", "a"));
   EXPECT_EQ(ReadText(Path("victim")), "safe");
 }
 

@@ -30,12 +30,12 @@ struct Player : SiteTest {
 TEST_F(Player, KilledDuringAnUpdateItFinishesAtTheNextBoot) {
   Publish({{"a", BytesOf("old a")}, {"d/b", BytesOf("old b")}});
   ASSERT_EQ(Start(toMain).Wait(), 0) << Console();
-  const std::string oldList = ReadText(Path("storage/LibVersion.xml"));
   const auto expectHalfUpdated = [&] {
     EXPECT_EQ(ReadText(Path("storage/a")) + ReadText(Path("storage/d/b")), "new aold b");
-    EXPECT_EQ(ReadText(Path("storage/LibVersion.xml")), oldList);
+    EXPECT_EQ(ReadText(Path("storage/LibVersion.xml")), example::WriteVersionList({})) << "it names neither file";
   };
-  Publish({{"a", BytesOf("new a")}, {"d/b", Bytes(1 << 20, 'b')}});
+  const std::vector<PackedFile> newFiles = {{"a", BytesOf("new a")}, {"d/b", Bytes(1 << 20, 'b')}};
+  Publish(newFiles);
 
   // First while it waits for a file.
   std::promise<pid_t> id;
@@ -53,7 +53,7 @@ TEST_F(Player, KilledDuringAnUpdateItFinishesAtTheNextBoot) {
   ASSERT_EQ(Start(toMain).Wait(), 0) << Console();
   EXPECT_THAT(StoredFiles(), ElementsAre("LibVersion.xml", "a", "d/b"));
   EXPECT_EQ(ReadText(Path("storage/d/b")).size(), 1U << 20);
-  EXPECT_NE(ReadText(Path("storage/LibVersion.xml")), oldList);
+  EXPECT_EQ(ReadText(Path("storage/LibVersion.xml")), example::WriteVersionList(newFiles));
 }
 
 TEST_F(Player, PeakMemoryIsSetByTheLargestFile) {
