@@ -15,7 +15,7 @@ using example::ChildProcess;
 
 /// A player killed at random moments of many updates, whose files also go back to earlier versions.
 struct Kills : SiteTest {
-  static constexpr int kRounds = 24;
+  static constexpr int kRounds = 60;
   static constexpr int kVersions = 3;
 
   ChildProcess Start() const {
