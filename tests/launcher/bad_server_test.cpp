@@ -1,17 +1,11 @@
-#include <csignal>
-
 #include <fmt/core.h>
-#include <sys/resource.h>
 
 #include "launcher/launch_info.h"
-#include "launcher/lib_updater.h"
 #include "launcher/main_coroutine.h"
 #include "launcher/remote_config.h"
 #include "launcher/utility.h"
 #include "platform/number_text.h"
-#include "platform/scenes.h"
-#include "player/boot_scene.h"
-#include "tests/launcher/site_test.h"
+#include "tests/support/boot_chain.h"
 
 // What a phone meets out there: servers that roll back, portals that answer in their place, and settings that point
 // anywhere.
@@ -20,8 +14,6 @@ namespace {
 
 using example::WriteVersionList;
 
-struct Game : Script {};
-
 /// The remote configuration, with the two addresses that the update builds its requests from.
 std::string Config(const std::string& backServer, const std::string& cdn) {
   return fmt::format(R"(<Resources><Resource ID="OpenUpdate" Value="1"/>)"
@@ -29,21 +21,7 @@ std::string Config(const std::string& backServer, const std::string& cdn) {
                      backServer, cdn);
 }
 
-struct BadServer : SiteTest {
-  BadServer() {
-    Scenes::RegisterComponent<Game>();
-    EnterBootScene();
-  }
-
-  static void RunToMain() {
-    ASSERT_TRUE(RunUntil([] { return Scenes::Current() == "Main"; }, 0.25));
-  }
-
-  /// Game time stands still, so no retry comes.
-  void RunUntilLogged(std::string_view part, int count = 1) const {
-    ASSERT_TRUE(RunUntil([&] { return CountLogged(part) >= count; })) << part;
-  }
-
+struct BadServer : BootChain {
   /// What the player would find in `directory` if it read the five-minute variants of `name` there.
   static void PlantEveryPeriod(const std::string& directory, const std::string& name, const std::string& content) {
     for (int period = 0; period < 12; ++period) WriteFile(directory + name + "?p=" + NumberText(period), content);
@@ -69,9 +47,7 @@ TEST_P(WithdrawnRelease, ComesBackWholeAfterAFailedUpdate) {
   MainCoroutine::Instance()->Owner()->Destroy();
   Engine::RunFrame(0);
   Publish(releaseA);
-  std::optional<bool> needRestart;
-  LibUpdater(true).StartUpdateLib([&](bool restart) { needRestart = restart; });
-  ASSERT_TRUE(RunUntil([&] { return needRestart.has_value(); }, 0.25));
+  EXPECT_TRUE(Reload());
 
   for (const auto& [name, data] : releaseA) EXPECT_EQ(ReadText(LaunchInfo::GetABPath(name)), AsText(data)) << name;
   EXPECT_EQ(ReadText(Path("storage/LibVersion.xml")), WriteVersionList(releaseA));
@@ -84,12 +60,7 @@ TEST_F(BadServer, ADiskThatCannotTakeTheListKeepsEveryOldFile) {
   for (const auto& [name, data] : releaseA) WriteFile(Path("storage/" + name), data);
   WriteFile(Path("storage/LibVersion.xml"), WriteVersionList(releaseA));
   Publish(releaseB);
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = {10, RLIM_INFINITY};
-  setrlimit(RLIMIT_FSIZE, &limit);
-  RunUntilLogged("download failed,serverContent=");
-  limit.rlim_cur = RLIM_INFINITY;
-  setrlimit(RLIMIT_FSIZE, &limit);
+  WithFileSizeLimit(10, [&] { RunUntilLogged("download failed,serverContent="); });
 
   EXPECT_EQ(CountLogged("E Cannot save the version list---->"), 1);
   EXPECT_THAT(Downloads(), IsEmpty());

@@ -1,16 +1,10 @@
-#include <csignal>
-
 #include <glm/gtc/quaternion.hpp>
-#include <sys/resource.h>
 
 #include "core/singleton.h"
 #include "launcher/game_pre_update.h"
-#include "launcher/lib_updater.h"
 #include "platform/clock.h"
 #include "platform/device.h"
-#include "platform/scenes.h"
-#include "player/boot_scene.h"
-#include "tests/launcher/site_test.h"
+#include "tests/support/boot_chain.h"
 
 namespace quar::test {
 namespace {
@@ -24,29 +18,14 @@ struct ExampleGame : Script {
   static inline int s_made = 0;
 };
 
-struct Boot : SiteTest {
-  Boot() {
-    Scenes::RegisterComponent<ExampleGame>();
-    EnterBootScene();
-  }
+struct Boot : BootChain {
+  Boot() { Scenes::RegisterComponent<ExampleGame>(); }
 
+  /// And the game's component begins there once.
   static void RunToMain() {
-    ASSERT_TRUE(RunUntil([] { return Scenes::Current() == "Main"; }, 0.25));
+    BootChain::RunToMain();
     for (int frame = 0; frame < 3; ++frame) Engine::RunFrame(1);
     EXPECT_EQ(ExampleGame::s_made, 1);
-  }
-
-  /// Game time stands still, so no retry comes.
-  void RunUntilLogged(std::string_view part, int count = 1) const {
-    ASSERT_TRUE(RunUntil([&] { return CountLogged(part) >= count; })) << part;
-  }
-
-  /// Another update, once the game runs. Gives the restart flag.
-  static bool Reload() {
-    std::optional<bool> needRestart;
-    LibUpdater(true).StartUpdateLib([&](bool restart) { needRestart = restart; });
-    EXPECT_TRUE(RunUntil([&] { return needRestart.has_value(); }, 0.25));
-    return needRestart.value_or(false);
   }
 
   void Install(const std::vector<PackedFile>& installed) const {
@@ -182,12 +161,7 @@ TEST_F(Boot, AFailedDownloadKeepsTheOldFileAndRepeatsTheWholePass) {
 TEST_F(Boot, AFullDiskLeavesTheOldFileUntilThereIsRoom) {
   Install(oldFiles);
   Publish(newFiles);
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = {50000, RLIM_INFINITY};
-  setrlimit(RLIMIT_FSIZE, &limit);
-  RunUntilLogged(",exception=IoError");
-  limit.rlim_cur = RLIM_INFINITY;
-  setrlimit(RLIMIT_FSIZE, &limit);
+  WithFileSizeLimit(50000, [&] { RunUntilLogged(",exception=IoError"); });
 
   EXPECT_THAT(StoredFiles(), ElementsAre("LibVersion.xml", "a", "b"));
   EXPECT_EQ(Stored("b"), "old b");
@@ -200,12 +174,7 @@ TEST_F(Boot, AListThatCannotBeSavedLetsTheNextUpdateFetchItsFilesAgain) {
   const std::vector<PackedFile> small = {{"a", BytesOf("1")}, {"b", BytesOf("2")}};
   Publish(small);
   const std::size_t listSize = WriteVersionList(small).size();
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = {listSize - 1, RLIM_INFINITY};
-  setrlimit(RLIMIT_FSIZE, &limit);
-  RunToMain();
-  limit.rlim_cur = RLIM_INFINITY;
-  setrlimit(RLIMIT_FSIZE, &limit);
+  WithFileSizeLimit(listSize - 1, [&] { RunToMain(); });
 
   EXPECT_EQ(CountLogged("E Cannot save the version list---->"), 1);
   EXPECT_EQ(Stored("a") + Stored("b") + Stored("LibVersion.xml"), "12" + WriteVersionList({}));
