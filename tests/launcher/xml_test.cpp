@@ -238,6 +238,22 @@ TEST_F(VersionLists, AreReadFromTheFirstMarkupOnOrNotAtAll) {
   }
 }
 
+TEST_F(VersionLists, AreWrittenSoThatTheyReadBackAsTheyWere) {
+  const std::vector<LibVersionData> files = {
+      {"ui/中 文.bin", "", "A1"}, {"x<?y <!-- z/>&amp;.bin", "p>q", "FF"}, {"", "empty", ""}};
+  const auto list = ParserResVersionList(VersionListText(files));
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->Count(), 3);
+  for (const LibVersionData& file : files) {
+    const LibVersionData& read = (*list)[file.idField];
+    EXPECT_EQ(read.idField + "|" + read.pathField + "|" + read.md5Field,
+              file.idField + "|" + file.pathField + "|" + file.md5Field);
+  }
+  for (const LibVersionData& quoted : {LibVersionData{"it's", "", ""}, LibVersionData{"a", "\"b\"", ""}}) {
+    EXPECT_THROW(VersionListText({&quoted, 1}), ArgumentError) << quoted.idField;
+  }
+}
+
 TEST(Xml, AgreesWithAPlainModelOnRandomDocuments) {
   const std::vector<std::string> pieces = {"<",  ">",  "/",  "?",  "!",    "-",     "]",         "\"",
                                            "'",  "=",  " ",  "a",  "b",    "_name", "_text",     "@a",
