@@ -71,9 +71,8 @@ void LibUpdater::StartUpdateLib(LibUpdateFinishCallBack callBack) {
 template <class Handler>
 WebRequestDownLoadFile LibUpdater::Recording(Shared updater, Handler handle) {
   updater->mStepDone = false;
-  return [updater, handle](WebRequest& request, bool success, const std::string&) {
-    updater->mStepDone = handle(request, success);
-  };
+  return [updater = std::move(updater), handle = std::move(handle)](
+             WebRequest& request, bool success, const std::string&) { updater->mStepDone = handle(request, success); };
 }
 
 // Each step is tried once, and then again every two seconds until it succeeds.
@@ -91,14 +90,15 @@ Routine LibUpdater::Run(Shared updater) {
     co_await LoadLibVersion(updater);
     while (!updater->mStepDone) co_await RetryLoadRemoteVersion(updater);
   }
-  if (updater->mDestVersions && updater->mDestVersions->Count() > 0) co_await UpdateCompare(updater);
+  if (const auto& wanted = updater->mDestVersions; wanted && wanted->Count() > 0) co_await UpdateCompare(updater);
   updater->CompleteLibUpdate();
 }
 
 Routine LibUpdater::LoadConfigFile(Shared updater, bool bDomainAddress) {
   const std::string url = LaunchInfo::GetPlatformConfig(bDomainAddress);
   GameLog::LogWarning("Remote load config file,path=" + url);
-  return WWWLoader::SendUrl(url, Recording(updater, bDomainAddress ? OnDomainConfigLoaded : OnIpConfigLoadLoaded), 0);
+  const auto handle = bDomainAddress ? OnDomainConfigLoaded : OnIpConfigLoadLoaded;
+  return WWWLoader::SendUrl(url, Recording(std::move(updater), handle), 0);
 }
 
 /// Once the domain address has failed, only the IP address is tried.
@@ -111,7 +111,7 @@ Routine LibUpdater::LoadRemoteBackServerVersion(Shared updater) {
   const std::string url = RemoteConfig::GetBackServerAddress() + LaunchInfo::GetAppPackageName() + "_" +
                           LaunchInfo::mstrPackageVersion + ".txt?p=" + getHttpReqPlus();
   GameLog::LogWarning("[LibUpdater]download CustomInfoConfig url=" + url);
-  return WWWLoader::SendServerUrl(url, Recording(updater, OnLoadRemoteResVersion));
+  return WWWLoader::SendServerUrl(url, Recording(std::move(updater), OnLoadRemoteResVersion));
 }
 
 Routine LibUpdater::RetryLoadRemoteBackServerVersion(Shared updater) {
@@ -128,7 +128,8 @@ Routine LibUpdater::LoadLibVersion(Shared updater) {
 Routine LibUpdater::LoadRemoteVersion(Shared updater) {
   const std::string url = VersionFolderUrl() + RVL + "?p=" + getHttpReqPlus();
   GameLog::LogWarning("load remote LibVersion.xml file,url=" + url);
-  return WWWLoader::SendServerUrl(url, Recording(updater, std::bind_front(&LibUpdater::OnLoadRemoteVersion, updater)));
+  const auto handle = std::bind_front(&LibUpdater::OnLoadRemoteVersion, updater);
+  return WWWLoader::SendServerUrl(url, Recording(std::move(updater), handle));
 }
 
 /// The local list is read again too, since the remote one is compared with it.
@@ -169,9 +170,12 @@ bool LibUpdater::IsUnchanged(const LibVersionData& file) const {
 }
 
 Routine LibUpdater::UpdateCompare(Shared updater) {
+  const auto& destination = updater->mDestVersions;
+  if (!destination) co_return;
+  const VersionList& wanted = *destination;
   std::vector<LibVersionData> changed;
-  for (const std::string& id : updater->mDestVersions->Keys()) {
-    const LibVersionData& file = (*updater->mDestVersions)[id];
+  for (const std::string& id : wanted.Keys()) {
+    const LibVersionData& file = wanted[id];
     if (updater->IsUnchanged(file)) continue;
     changed.push_back(file);
     updater->mNeedRestart = updater->mNeedRestart || id != mAssetsLuaScriptsName;
@@ -179,7 +183,7 @@ Routine LibUpdater::UpdateCompare(Shared updater) {
 
   bool forgotten = changed.empty();  // Once, before the first file is replaced.
   for (;;) {
-    forgotten = forgotten || updater->ForgetChangedFiles();
+    forgotten = forgotten || updater->ForgetChangedFiles(wanted);
     updater->mIsDownloadSuc = forgotten;
     if (forgotten) {
       for (const LibVersionData& file : changed) co_await Download(updater, file);
@@ -241,11 +245,11 @@ void LibUpdater::CompleteLibUpdate() const { mLibUpdateFinishCallBack(mNeedResta
 
 void LibUpdater::WriteLocalLibVersion() const { SaveLocalList(mstrContent, m_changedDirectories); }
 
-bool LibUpdater::ForgetChangedFiles() const {
+bool LibUpdater::ForgetChangedFiles(const VersionList& wanted) const {
   std::vector<LibVersionData> kept;
   if (mSourceVersions) {
     for (const std::string& id : mSourceVersions->Keys()) {
-      if (!mDestVersions->ContainsKey(id) || IsUnchanged((*mDestVersions)[id])) kept.push_back((*mSourceVersions)[id]);
+      if (!wanted.ContainsKey(id) || IsUnchanged(wanted[id])) kept.push_back((*mSourceVersions)[id]);
     }
   }
   return SaveLocalList(VersionListText(kept), {});

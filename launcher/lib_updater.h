@@ -60,9 +60,9 @@ class LibUpdater {
                           const std::string& target);
   bool IsUnchanged(const LibVersionData& file) const;
   void WriteLocalLibVersion() const;
-  /// Saves the local list without the files that this update replaces. False when it cannot, and then no file may be
-  /// replaced.
-  bool ForgetChangedFiles() const;
+  /// Saves the local list without the files that differ in `wanted`, the remote list. False when it cannot, and then
+  /// no file may be replaced.
+  bool ForgetChangedFiles(const VersionList& wanted) const;
   void CompleteLibUpdate() const;
 
   bool mIsReload;

@@ -48,6 +48,7 @@ void WritePackage(const std::string& directory, const std::string& domainUrl, co
 
 std::string WriteVersionList(const std::vector<PackedFile>& files) {
   std::vector<LibVersionData> list;
+  list.reserve(files.size());
   for (const auto& [name, data] : files) list.push_back({name, name, NewCoreLoader::GetMd5(data)});
   return VersionListText(list);
 }

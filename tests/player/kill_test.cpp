@@ -1,3 +1,4 @@
+#include <array>
 #include <csignal>
 #include <map>
 #include <random>
@@ -26,7 +27,7 @@ struct Kills : SiteTest {
 
   /// Version `version` of the file `index`. Some are large enough to be cut in the middle of their transfer.
   static Bytes Content(std::size_t index, int version) {
-    const std::size_t sizes[] = {40, 300000, 60000, 9};
+    constexpr std::array<std::size_t, 4> sizes = {40, 300000, 60000, 9};
     Bytes content(sizes[index] + static_cast<std::size_t>(version) * 1000, static_cast<std::uint8_t>('a' + version));
     content.front() = static_cast<std::uint8_t>('0' + index);
     return content;
@@ -34,7 +35,7 @@ struct Kills : SiteTest {
 
   std::vector<PackedFile> RandomRelease() {
     std::vector<PackedFile> files;
-    for (std::size_t i = 0; i < std::size(names); ++i) files.push_back({names[i], Content(i, version(random))});
+    for (std::size_t i = 0; i < names.size(); ++i) files.push_back({names[i], Content(i, version(random))});
     return files;
   }
 
@@ -51,10 +52,10 @@ struct Kills : SiteTest {
   /// are the unfinished files of a killed player.
   void ExpectConsistent() const {
     for (const std::string& name : StoredFiles()) {
-      const auto* const known = std::ranges::find(names, name);
-      if (known == std::end(names)) continue;
+      const auto known = std::ranges::find(names, name);
+      if (known == names.end()) continue;
       const Bytes content = ReadFile(Path("storage/" + name));
-      const auto index = static_cast<std::size_t>(known - std::begin(names));
+      const auto index = static_cast<std::size_t>(known - names.begin());
       bool whole = false;
       for (int version = 0; version < kVersions; ++version) whole = whole || content == Content(index, version);
       EXPECT_TRUE(whole) << name << " has " << content.size() << " bytes of no version";
@@ -68,7 +69,7 @@ struct Kills : SiteTest {
     }
   }
 
-  const std::string names[4] = {"a", "d/b", "d/e/c", "LuaScripts.bytes"};
+  const std::array<std::string, 4> names = {"a", "d/b", "d/e/c", "LuaScripts.bytes"};
   std::mt19937 random{20261230};
   std::uniform_int_distribution<int> version{0, kVersions - 1};
 };
@@ -86,14 +87,14 @@ TEST_F(Kills, LeaveEveryFileWholeAndTheListTrue) {
         break;
       case 1: {
         // Right after it has replaced a file, before or while it saves the list.
-        const std::size_t index = std::uniform_int_distribution<std::size_t>(0, std::size(names) - 1)(random);
+        const std::size_t index = std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random);
         const std::string path = Path("storage/" + names[index]);
         KillWhen([&] { return FileExists(path) && ReadFile(path) == release[index].data; });
         break;
       }
       default: {
         // While it asks for something, or soon after: the configuration, the lists or a file.
-        const std::size_t requests = std::uniform_int_distribution<std::size_t>(1, 3 + std::size(names))(random);
+        const std::size_t requests = std::uniform_int_distribution<std::size_t>(1, 3 + names.size())(random);
         std::size_t seen = 0;
         KillWhen([&] { return (seen += site.TakeRequests().size()) >= requests; });
       }
