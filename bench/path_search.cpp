@@ -130,7 +130,7 @@ double PathSearchRatio(const std::string& /*scratch*/) {
   for (auto& trip : trips) trip = {anyPassableCell(), anyPassableCell()};
 
   PathSearch search;
-  search.Init(0, &map);
+  search.Init(&map);
   const auto ours = [&] {
     for (const auto& [from, to] : trips) {
       Require(!search.NewFindPath(&map, std::make_shared<GridPos>(from), to, 0, Nav).empty(), "no path");

@@ -65,7 +65,7 @@ struct GridPos {
   float gCost = 0;  ///< From the start.
   float hCost = 0;  ///< The estimate to the goal.
   float fCost = 0;  ///< Their sum.
-  /// Between two cells of the finder's table this link does not own: it is valid while the cell that has it is held.
+  /// The cell before this one on the search's way. A copy keeps it alive, also after the finder has let go of it.
   GridRef parent;
 };
 

@@ -14,7 +14,7 @@ std::unique_lock<std::mutex> PathFindingManager::LockSearch() {
 }
 
 void PathFindingManager::BuildPendingTables() {
-  while (const auto init = m_pendingInits.TryPop()) m_search.Init(init->first, init->second.get());
+  while (const auto init = m_pendingInits.TryPop()) m_search.Init(init->second.get());
 }
 
 void PathFindingManager::Init(int num, bool useThread) {
@@ -53,7 +53,12 @@ void PathFindingManager::StartPathFind(GridRef start, const GridRef& end, Vector
 void PathFindingManager::CallBack_PathFindThread(const std::stop_token& stop) {
   std::unique_lock lock(m_Lock);
   const std::optional<Request> request = std::exchange(m_waiting, std::nullopt);
-  if (!request) return;
+  if (!request) {
+    lock.unlock();
+    // Every turn, so that the tables that the game lets go of are freed.
+    LockSearch(), m_search.Release();
+    return;
+  }
   const std::uint8_t gridType = mapGridType;
   m_IsPathFinding = true;
   lock.unlock();

@@ -1,5 +1,6 @@
 #include "map/path_search.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -65,8 +66,9 @@ class OpenList {
   int m_count = 0;
 };
 
-/// A link that counts no references.
-GridRef Borrow(GridPos& cell) { return {GridRef(), &cell}; }
+bool SameOwner(const GridRef& link, const PathSearch::Table& table) {
+  return !link.owner_before(table) && !table.owner_before(link);
+}
 
 std::optional<GridPos> ChooseGoal(const GameMapInfo& map, const GridPos& end, std::int64_t range,
                                   std::uint8_t gridType) {
@@ -81,31 +83,58 @@ std::optional<GridPos> ChooseGoal(const GameMapInfo& map, const GridPos& end, st
 
 }  // namespace
 
-void PathSearch::Init(int num, const GameMapInfo* map) {
-  const int columns = map != nullptr ? std::max(map->Columns(), 0) : 0;
-  const std::int64_t cells = map != nullptr ? std::int64_t{columns} * std::max(map->Rows(), 0) : 0;
+PathSearch::~PathSearch() { Use(nullptr); }
+
+PathSearch::Table PathSearch::TableFor(const Table& previous, const GameMapInfo* map) {
+  if (map == nullptr) return previous;
+  const int columns = std::max(map->Columns(), 0);
+  const std::int64_t cells = std::int64_t{columns} * std::max(map->Rows(), 0);
   if (!std::in_range<int>(cells)) throw OverflowError("the map has too many cells");
 
-  if (const auto room = static_cast<std::size_t>(std::max<std::int64_t>(num, cells));
-      room > mMapGridPosArray->capacity()) {
-    auto larger = std::make_shared<Nodes>();
-    larger->reserve(room);
-    for (const GridPos& node : *mMapGridPosArray) larger->emplace_back(node.x, node.y);
-    mMapGridPosArray = std::move(larger);
-  }
+  const auto cellAt = [&](std::int64_t index) {
+    return GridPos(static_cast<int>(index % columns), static_cast<int>(index / columns));
+  };
+  const auto fits = [&] {
+    if (std::ssize(*previous) < cells) return false;
+    for (std::int64_t index = 0; index < cells; ++index) {
+      if (!(*previous)[static_cast<std::size_t>(index)].Equal(cellAt(index))) return false;
+    }
+    return true;
+  };
+  if (previous && fits()) return previous;
 
-  Nodes& nodes = *mMapGridPosArray;
-  if (cells > std::ssize(nodes)) nodes.resize(static_cast<std::size_t>(cells));
-  for (int index = 0; GridPos & node : Slice(nodes, 0, cells)) {
-    // Only when it differs, so that another thread may go on walking a path of the same map.
-    if (const GridPos cell(index % columns, index / columns); !node.Equal(cell)) node.Set(cell);
-    ++index;
-  }
+  auto table = std::make_shared<std::vector<GridPos>>();
+  const std::size_t before = previous ? previous->size() : 0;
+  table->reserve(std::max(before, static_cast<std::size_t>(cells)));
+  for (std::int64_t index = 0; index < cells; ++index) table->push_back(cellAt(index));
+  for (std::size_t index = table->size(); index < before; ++index)
+    table->emplace_back((*previous)[index].x, (*previous)[index].y);
+  return table;
 }
 
-GridRef PathSearch::GetGrid(int index) const {
-  Nodes& nodes = *mMapGridPosArray;
-  return index >= 0 && index < std::ssize(nodes) ? Share(nodes[static_cast<std::size_t>(index)]) : nullptr;
+void PathSearch::Use(Table table) {
+  if (table != mMapGridPosArray) {
+    const Table old = std::exchange(mMapGridPosArray, std::move(table));
+    const auto ownLink = [&](const GridPos& node) { return node.parent && SameOwner(node.parent, old); };
+    if (const long links = old ? std::ranges::count_if(*old, ownLink) : 0; links > 0) m_retired.push_back({old, links});
+  }
+  Release();
+}
+
+void PathSearch::Release() {
+  std::erase_if(m_retired, [](Retired& retired) {
+    if (retired.table.use_count() != retired.links + 1) return false;
+    // Nobody else holds a node, so nobody can take one again. The copy reads the count with acquire ordering, so that
+    // whatever the last holder did with its nodes comes before what follows.
+    const Table last = retired.table;
+    for (GridPos& node : *last) node.parent = nullptr;
+    return true;
+  });
+}
+
+GridRef PathSearch::GetGrid(const Table& table, int index) {
+  if (!table || index < 0 || index >= std::ssize(*table)) return nullptr;
+  return {table, &(*table)[static_cast<std::size_t>(index)]};
 }
 
 std::vector<GridRef> PathSearch::NewFindPath(const GameMapInfo* map, const GridRef& start, const GridPos& end, int rang,
@@ -136,10 +165,6 @@ GridRef PathSearch::RealFindPath(const GameMapInfo& map, const GridRef& start, c
   const std::int64_t columns = map.Columns();
   const std::int64_t rows = map.Rows();
 
-  // The start's neighbours keep it alive, unless it is a node itself: then the table would own itself.
-  const bool startIsNode =
-      !std::less()(start.get(), nodes) && std::less()(start.get(), nodes + mMapGridPosArray->size());
-  const GridPos* const outsider = startIsNode ? nullptr : start.get();
   start->index = map.GetIndex(start->x, start->y);
   OpenList open(openSet.data());
   open.Push(start.get());
@@ -161,7 +186,14 @@ GridRef PathSearch::RealFindPath(const GameMapInfo& map, const GridRef& start, c
       const float cost = cur.gCost + GetDistanceNodes(cur, next) + CalcNodeExtraCost(cur.parent.get(), next, goal);
       if (marks[index] == Mark::Open && cost >= next.gCost) continue;
       next.SetGCost(cost);
-      next.parent = &cur == outsider ? start : Borrow(cur);
+      if (&cur == start.get()) {
+        next.parent = start;
+      } else if (SameOwner(next.parent, mMapGridPosArray)) {
+        // It moves the count of the old link, which saves two atomic operations in the search's innermost loop.
+        next.parent = GridRef(std::move(next.parent), &cur);
+      } else {
+        next.parent = Share(cur);
+      }
       if (marks[index] == Mark::Open) continue;
 
       next.SetHCost(GetDistanceNodes(next, goal));
@@ -181,7 +213,7 @@ void PathSearch::CalculatePath(const GridRef& startNode, GridRef endNode, std::v
     if (!path.empty() && cell == path[std::bit_floor(path.size()) - 1])
       throw InvalidOperationError("the parents form a circle");
     path.push_back(cell);
-    cell = cell->parent.use_count() > 0 ? cell->parent : GridRef(cell, cell->parent.get());
+    cell = cell->parent;
   }
   if (hasEnd) path.push_back(startNode);
   pathList = std::move(path);

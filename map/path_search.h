@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <stop_token>
 #include <vector>
 
@@ -13,17 +14,41 @@ namespace quar {
 ///
 /// Callers and servers rely on the very cells that it gives, so the order of the neighbours, the order of the sums and
 /// the heap's ties must all stay. So must this: an open cell whose cost drops keeps its place in the heap.
+///
+/// The search works on a node table, which it shares with whoever holds one of its nodes: a node handed out keeps the
+/// table alive, and so does every `parent` link between its nodes, also a copy of one. Since those links make a table
+/// hold itself, a table that the search no longer uses is freed by the search itself, at its next `Use` or `Release`
+/// after the last node outside it has been let go. A weak reference does not hold a node. A table still held when the
+/// search is destroyed is never freed.
 class PathSearch {
  public:
+  /// The node of cell index i is at slot i. A table never changes the coordinates of its nodes, nor their number: a
+  /// map that it does not fit gets a new table.
+  using Table = std::shared_ptr<std::vector<GridPos>>;
+
   /// A search gives up after taking this many cells from the heap.
   static constexpr float MaxVaule = 100000000.0F;
 
-  /// Makes room for at least `num` nodes, and gives one to every cell of `map`, if there is a map. Cells that are held
-  /// stay valid, though those of a table that is reused take the coordinates of the new map.
-  void Init(int num, const GameMapInfo* map);
+  PathSearch() = default;
+  PathSearch(const PathSearch&) = delete;
+  PathSearch& operator=(const PathSearch&) = delete;
+  ~PathSearch();
+
+  /// `previous` itself when its first nodes are the cells of `map`, or when there is no map; otherwise a new table with
+  /// a node for each cell of `map`, and beyond them as many nodes as `previous` has, with the coordinates that they
+  /// have there. It reads only the coordinates of `previous`, so a search may go on using it.
+  static Table TableFor(const Table& previous, const GameMapInfo* map);
+
+  /// Searches on `TableFor(the table in use, map)` from now on.
+  void Init(const GameMapInfo* map) { Use(TableFor(mMapGridPosArray, map)); }
+  /// Searches on `table` from now on, and releases the tables that nobody else holds.
+  void Use(Table table);
+  /// Frees the tables that it no longer uses and that nobody else holds.
+  void Release();
 
   /// Empty for an index that has no node.
-  GridRef GetGrid(int index) const;
+  GridRef GetGrid(int index) const { return GetGrid(mMapGridPosArray, index); }
+  static GridRef GetGrid(const Table& table, int index);
 
   /// The path goal first, ending with the object `start` itself; empty when there is none or a stop is requested. With
   /// a range above 0 the goal is the first passable cell that far from `end` in one of the eight directions, and a
@@ -37,15 +62,21 @@ class PathSearch {
 
  private:
   enum class Mark : std::uint8_t { Unseen, Closed, Open };
-  using Nodes = std::vector<GridPos>;
+
+  /// A table that is no longer used, and the number of links between its own nodes.
+  struct Retired {
+    Table table;
+    long links;
+  };
 
   GridRef Share(GridPos& node) const { return {mMapGridPosArray, &node}; }
   /// The goal's node; empty when it cannot be reached.
   GridRef RealFindPath(const GameMapInfo& map, const GridRef& start, const GridPos& goal, std::uint8_t gridType,
                        const std::stop_token& stop);
 
-  /// By cell index. Whoever holds a node shares the block, so it never moves: a larger table is a new block.
-  std::shared_ptr<Nodes> mMapGridPosArray = std::make_shared<Nodes>();
+  Table mMapGridPosArray = std::make_shared<std::vector<GridPos>>();
+  /// Those that are still held outside.
+  std::vector<Retired> m_retired;
   std::vector<Mark> openSetKey;
   /// The heap's slots. A cell enters at most once, so they are all there before a search begins.
   std::vector<GridPos*> openSet;

@@ -93,7 +93,7 @@ std::vector<Cell> CellsOf(const std::vector<GridRef>& path) {
 
 struct Searches : EngineTest {
   std::string Find(const std::shared_ptr<GameMapInfo>& map, const GridRef& start, const GridPos& end, int range = 0) {
-    search.Init(0, map.get());
+    search.Init(map.get());
     return Text(search.NewFindPath(map.get(), start, end, range, Nav));
   }
   PathSearch search;
@@ -135,7 +135,7 @@ TEST_F(Searches, AgreeWithTheModelsOnRandomMaps) {
     const Cell goal = {below(map->Columns()), below(map->Rows())};
     map->grids[static_cast<std::size_t>(map->GetIndex(goal.first, goal.second))].flag = Nav;
 
-    search.Init(0, map.get());
+    search.Init(map.get());
     const auto path = search.NewFindPath(map.get(), At(start.first, start.second), {goal.first, goal.second}, 0, Nav);
     ASSERT_EQ(CellsOf(path), ModelPath(*map, start, goal)) << round;
 
@@ -188,8 +188,9 @@ struct Finder : EngineTest {
     finder.Init(0, true);
   }
 
-  void Request(int goalX, const std::function<void()>& then = [] {}) {
-    finder.StartPathFind(At(0, 0), At(goalX, 0), {}, 0, [this, goalX, then] {
+  void Request(int goalX, const std::function<void()>& then = [] {}) { Request(At(goalX, 0), then); }
+  void Request(const GridRef& end, const std::function<void()>& then = [] {}) {
+    finder.StartPathFind(At(0, 0), end, {}, 0, [this, goalX = end->x, then] {
       answers.emplace_back(goalX, finder.ResultPathQueue()->Count());
       then();
     });
@@ -266,6 +267,54 @@ TEST_F(Finder, BuildsTablesInTheBackgroundWithoutWaitingForASearch) {
   EXPECT_THAT(answers, ElementsAre(std::pair(1, 0), std::pair(350, 351)));
 }
 
+TEST_F(Finder, NeverRenumbersTheCellsOfAPathThatTheGameHolds) {
+  Request(At(60, 60));
+  ASSERT_TRUE(Answered(1));
+  const PathQueue::Cells held = finder.ResultPathQueue()->Corners();
+  const auto walk = [&] {
+    std::u16string cells;
+    for (const GridRef& cell : held) cells += cell->ToString();
+    return cells;
+  };
+  const std::u16string path = walk();
+  ASSERT_EQ(path.substr(0, 15), u"(0,0)(1,1)(2,2)");
+
+  for (int round = 0; round < 60; ++round) {
+    PathUtility::SetCurMapGridInfo(OpenMap(100 + round % 3 * 50, 100));
+    finder.Init(0, true);
+    Request(99);
+    switch (round % 4) {
+      case 1: finder.StopPathFind(); break;
+      case 2: finder.OnDestroy(); break;
+      default: finder.OnUpdate();
+    }
+    ASSERT_EQ(walk(), path) << round;
+  }
+  const std::size_t asked = answers.size();
+  Request(99);
+  ASSERT_TRUE(Answered(asked + 1));
+  EXPECT_EQ(walk(), path);
+  EXPECT_EQ(answers.back(), std::pair(99, 100));
+}
+
+TEST_F(Finder, KeepsWhatACopiedLinkPointsAtAfterTheTableIsReplaced) {
+  Request(5);
+  ASSERT_TRUE(Answered(1));
+  GridRef parent = finder.ResultPathQueue()->TryEndPop()->parent;
+  const std::weak_ptr<GridPos> watch = parent;
+
+  // A map of another width, and larger, needs a new table, and the next answer lets go of the old one's nodes.
+  PathUtility::SetCurMapGridInfo(OpenMap(400, 300));
+  finder.Init(0, false);
+  Request(350);
+  ASSERT_TRUE(Answered(2));
+  EXPECT_EQ(parent->ToString(), u"(4,0)");
+  EXPECT_EQ(parent->parent->ToString(), u"(3,0)");
+
+  parent = nullptr;
+  EXPECT_TRUE(WaitUntil([&] { return watch.expired(); })) << "the old table is freed";
+}
+
 TEST_F(Finder, EveryAnswerIsItsOwnRequestsWhateverRacesWithTheWorker) {
   std::mt19937 random(3);
   for (int round = 0; round < 300; ++round) {
@@ -294,7 +343,7 @@ TEST_F(Finder, StopsAtOnceInAPauseAndInASearch) {
   const std::stop_source stopped;
   stopped.request_stop();
   PathSearch search;
-  search.Init(0, PathUtility::CurMapGridInfo().get());
+  search.Init(PathUtility::CurMapGridInfo().get());
   EXPECT_THAT(search.NewFindPath(PathUtility::CurMapGridInfo().get(), At(0, 0), {9, 9}, 0, Nav, stopped.get_token()),
               IsEmpty());
 }
