@@ -1,47 +1,72 @@
 #include "map/path_finding_manager.h"
 
+#include <exception>
+
 #include "core/game_log.h"
 #include "map/path_utility.h"
 #include "platform/errors.h"
 
 namespace quar {
 
-/// Whoever gets the table first builds it, so nobody sees it before an `Init` that was asked for earlier.
-std::unique_lock<std::mutex> PathFindingManager::LockSearch() {
-  std::unique_lock lock(m_searchLock);
-  BuildPendingTables();
-  return lock;
+PathFindingManager::~PathFindingManager() {
+  OnDestroy();
+  // So that the search, which goes next, finds its tables held by nobody else.
+  m_latest = nullptr;
 }
 
-void PathFindingManager::BuildPendingTables() {
-  while (const auto init = m_pendingInits.TryPop()) m_search.Init(init->second.get());
-}
-
-void PathFindingManager::Init(int num, bool useThread) {
-  m_pendingInits.Push({num, PathUtility::CurMapGridInfo()});
-  if (!useThread) {
-    LockSearch();
-    return;
+void PathFindingManager::Init(int /*num*/, bool useThread) {
+  {
+    const std::scoped_lock lock(m_stateLock);
+    m_pendingInits.push_back({++m_initsAsked, PathUtility::CurMapGridInfo()});
   }
-  // The turn never waits for a running search, so that the next `Init` can replace this worker at once.
-  m_initThread.emplace([this](const std::stop_token&) {
-    const std::unique_lock lock(m_searchLock, std::try_to_lock);
-    if (!lock) return m_pause;
-    BuildPendingTables();
-    return std::chrono::milliseconds(std::chrono::hours(24));
-  });
+  if (useThread) {
+    StartWorker();
+  } else {
+    LatestTable();
+  }
 }
 
-void PathFindingManager::StartPathFind(GridRef start, const GridRef& end, Vector3 /*rolePos*/, int rang,
+PathSearch::Table PathFindingManager::LatestTable() {
+  std::unique_lock lock(m_stateLock);
+  if (m_pendingInits.empty()) return m_latest;
+  PathSearch::Table table = m_latest;
+  const std::vector<PendingInit> inits = m_pendingInits;
+  lock.unlock();
+
+  // A map that cannot have a table leaves the one before it, and the others are still built.
+  std::exception_ptr failure;
+  for (const PendingInit& init : inits) {
+    try {
+      table = PathSearch::TableFor(table, init.map.get());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+
+  lock.lock();
+  if (inits.back().ticket > m_initsBuilt) {
+    m_latest = std::move(table);
+    m_initsBuilt = inits.back().ticket;
+    std::erase_if(m_pendingInits, [&](const PendingInit& init) { return init.ticket <= m_initsBuilt; });
+  }
+  if (failure) std::rethrow_exception(failure);
+  return m_latest;
+}
+
+void PathFindingManager::StartPathFind(GridRef start, GridRef end, Vector3 /*rolePos*/, int rang,
                                        Action finishCallBack) {
   if (!start || !end) throw MissingArgumentError("a path needs a start and an end");
   {
-    const std::scoped_lock lock(m_Lock);
+    const std::scoped_lock lock(m_stateLock);
     if (m_IsPathFinding) return;
-    m_waiting = {std::move(start), {end->x, end->y}, rang};
+    m_waiting = {std::move(start), std::move(end), rang};
     m_finished.reset();
   }
   PathFindFinishCallBack = std::move(finishCallBack);
+  StartWorker();
+}
+
+void PathFindingManager::StartWorker() {
   if (m_AutoPathFindThread) return;
   m_AutoPathFindThread.emplace([this, first = true](const std::stop_token& stop) mutable {
     if (std::exchange(first, false)) Worker::RaisePriority();
@@ -51,28 +76,27 @@ void PathFindingManager::StartPathFind(GridRef start, const GridRef& end, Vector
 }
 
 void PathFindingManager::CallBack_PathFindThread(const std::stop_token& stop) {
-  std::unique_lock lock(m_Lock);
+  std::unique_lock lock(m_stateLock);
   const std::optional<Request> request = std::exchange(m_waiting, std::nullopt);
-  if (!request) {
-    lock.unlock();
-    // Every turn, so that the tables that the game lets go of are freed.
-    LockSearch(), m_search.Release();
-    return;
-  }
   const std::uint8_t gridType = mapGridType;
-  m_IsPathFinding = true;
+  m_IsPathFinding = request.has_value();
   lock.unlock();
 
-  std::vector<GridRef> path = CheckPathValid(*request, gridType, stop);
+  std::vector<GridRef> path = CheckPathValid(request, gridType, stop);
   lock.lock();
   if (std::exchange(m_IsPathFinding, false)) m_finished = std::move(path);
 }
 
-std::vector<GridRef> PathFindingManager::CheckPathValid(const Request& request, std::uint8_t gridType,
+std::vector<GridRef> PathFindingManager::CheckPathValid(const std::optional<Request>& request, std::uint8_t gridType,
                                                         const std::stop_token& stop) {
   try {
-    const auto searching = LockSearch();
-    return m_search.NewFindPath(PathUtility::CurMapGridInfo().get(), request.start, request.end, request.rang, gridType,
+    // Also without a request, so that the tables of `Init` with a thread are built before they are needed.
+    PathSearch::Table table = LatestTable();
+    const std::scoped_lock searching(m_Lock);
+    m_search.Use(std::move(table));
+    if (!request) return {};
+    const GridPos end(request->end->x, request->end->y);
+    return m_search.NewFindPath(PathUtility::CurMapGridInfo().get(), request->start, end, request->rang, gridType,
                                 stop);
   } catch (...) {
     GameLog::LogError(CurrentError().Text());
@@ -82,14 +106,14 @@ std::vector<GridRef> PathFindingManager::CheckPathValid(const Request& request, 
 
 void PathFindingManager::StopPathFind() {
   PathFindFinishCallBack = nullptr;
-  const std::scoped_lock lock(m_Lock);
+  const std::scoped_lock lock(m_stateLock);
   m_waiting.reset();
   m_IsPathFinding = false;
   m_finished.reset();
 }
 
 void PathFindingManager::OnUpdate(Vector3 /*rolePos*/) {
-  std::unique_lock lock(m_Lock);
+  std::unique_lock lock(m_stateLock);
   auto path = std::exchange(m_finished, std::nullopt);
   lock.unlock();
   if (!path) return;
@@ -102,28 +126,24 @@ void PathFindingManager::OnUpdate(Vector3 /*rolePos*/) {
 
 void PathFindingManager::OnDestroy() {
   m_AutoPathFindThread.reset();
-  m_initThread.reset();
   StopPathFind();
   if (const auto queue = std::exchange(resultPathQueue, nullptr)) queue->Clear();
 }
 
 std::uint8_t PathFindingManager::MapGridType() const {
-  const std::scoped_lock lock(m_Lock);
+  const std::scoped_lock lock(m_stateLock);
   return mapGridType;
 }
 
 void PathFindingManager::SetMapGridType(std::uint8_t gridType) {
-  const std::scoped_lock lock(m_Lock);
+  const std::scoped_lock lock(m_stateLock);
   mapGridType = gridType;
 }
 
-GridRef PathFindingManager::GetGrid(int index) {
-  const auto lock = LockSearch();
-  return m_search.GetGrid(index);
-}
+GridRef PathFindingManager::GetGrid(int index) { return PathSearch::GetGrid(LatestTable(), index); }
 
 bool PathFindingManager::CalculatePath(const GridRef& startNode, GridRef endNode, std::vector<GridRef>& pathList) {
-  const auto lock = LockSearch();
+  const std::scoped_lock lock(m_Lock);
   PathSearch::CalculatePath(startNode, std::move(endNode), pathList);
   return true;
 }

@@ -3,7 +3,6 @@
 #include <mutex>
 #include <optional>
 
-#include "core/locked_queue.h"
 #include "core/singleton.h"
 #include "map/path_queue.h"
 #include "map/path_search.h"
@@ -13,22 +12,30 @@
 namespace quar {
 
 /// Runs one `PathSearch` at a time on the current map, on a thread of its own, and hands the result to the main thread.
-/// Call it from the main thread, except where said.
+/// Call it from the main thread, except where said. None of its calls waits for a search, apart from `CalculatePath`.
+///
+/// It has two locks, which are never held together: the worker holds `m_Lock` for a turn, search included, and
+/// `m_stateLock` is never held for long.
 class PathFindingManager : public Singleton<PathFindingManager> {
  public:
   static constexpr float MaxVaule = PathSearch::MaxVaule;
 
   /// The worker sleeps for `pause` after every turn, so a request waits up to that long.
   explicit PathFindingManager(std::chrono::milliseconds pause = std::chrono::milliseconds(300)) : m_pause(pause) {}
-  ~PathFindingManager() { OnDestroy(); }
+  ~PathFindingManager();
 
-  /// Builds the node table for the current map, with room for at least `num` cells. With `useThread` it returns at
-  /// once, and whatever needs the table waits for it; without, it first waits for a search that is running.
+  /// Gives a node to every cell of the current map. A search that is running goes on with the table that it has, and
+  /// the next one uses the new table; nodes already handed out keep their coordinates. With `useThread` the worker
+  /// builds the table before its next search, and without it is built before the call returns. The table makes room
+  /// as the map needs it, so `num` changes nothing. A map with more cells than an `int` counts is an `OverflowError`,
+  /// from whichever call builds its table; the worker logs it.
   void Init(int num, bool useThread);
 
-  /// Ignored while a search is running; otherwise it replaces a request that has not been answered yet. Leave `start`
-  /// alone until the answer. `rang` is that of `PathSearch::NewFindPath`, and the role's position has no effect.
-  void StartPathFind(GridRef start, const GridRef& end, Vector3 rolePos, int rang, Action finishCallBack);
+  /// Ignored while a search is running; otherwise it replaces a request that has not been answered yet. `rang` is that
+  /// of `PathSearch::NewFindPath`, and the role's position has no effect. The worker takes the request up to a pause
+  /// later and searches toward `end` as it stands then. Both cells stay the caller's, which leaves them alone from
+  /// then until the answer.
+  void StartPathFind(GridRef start, GridRef end, Vector3 rolePos, int rang, Action finishCallBack);
   /// Nobody is called back for the request, and the next one is taken even while the old search still runs.
   void StopPathFind();
 
@@ -46,39 +53,50 @@ class PathFindingManager : public Singleton<PathFindingManager> {
   std::uint8_t MapGridType() const;
   void SetMapGridType(std::uint8_t gridType);
 
-  // From any thread. They wait for a search that is running.
+  /// From any thread. The node of the newest `Init`, which it builds itself when the worker has not yet done so.
   GridRef GetGrid(int index);
+  /// From any thread. It follows the links that a search writes, so it waits for a search that is running.
   bool CalculatePath(const GridRef& startNode, GridRef endNode, std::vector<GridRef>& pathList);
 
  private:
   struct Request {
     GridRef start;
-    GridPos end;
+    GridRef end;
     int rang;
   };
+  struct PendingInit {
+    std::uint64_t ticket;
+    std::shared_ptr<const GameMapInfo> map;
+  };
 
-  std::unique_lock<std::mutex> LockSearch();
-  /// Call it holding `m_searchLock`.
-  void BuildPendingTables();
+  /// Builds the tables of the `Init` calls made so far, unless another thread has already built them, and gives the
+  /// newest. Several threads may build at once; the table of the latest `Init` wins.
+  PathSearch::Table LatestTable();
+  void StartWorker();
   void CallBack_PathFindThread(const std::stop_token& stop);
   /// The path for one request; empty when there is none, and when the search fails, which it logs.
-  std::vector<GridRef> CheckPathValid(const Request& request, std::uint8_t gridType, const std::stop_token& stop);
+  std::vector<GridRef> CheckPathValid(const std::optional<Request>& request, std::uint8_t gridType,
+                                      const std::stop_token& stop);
 
   const std::chrono::milliseconds m_pause;
   Action PathFindFinishCallBack;
   std::shared_ptr<PathQueue> resultPathQueue;
 
-  std::mutex m_searchLock;  ///< Guards `m_search`, and is held for a whole search.
+  std::mutex m_Lock;  ///< Guards `m_search`, and so the links between its nodes.
   PathSearch m_search;
-  LockedQueue<std::pair<int, std::shared_ptr<const GameMapInfo>>> m_pendingInits;
 
-  mutable std::mutex m_Lock;  ///< Guards these four, and is never held for long.
+  mutable std::mutex m_stateLock;  ///< Guards the rest.
   std::optional<Request> m_waiting;
   bool m_IsPathFinding = false;  ///< A search runs whose result is still wanted.
   std::optional<std::vector<GridRef>> m_finished;
   std::uint8_t mapGridType = Nav;
+  /// The `Init` calls that `m_latest` has not taken in yet, oldest first, and how many have been made and taken in.
+  std::vector<PendingInit> m_pendingInits;
+  std::uint64_t m_initsAsked = 0;
+  std::uint64_t m_initsBuilt = 0;
+  /// The newest table that has been built.
+  PathSearch::Table m_latest = std::make_shared<std::vector<GridPos>>();
 
-  std::optional<Worker> m_initThread;
   std::optional<Worker> m_AutoPathFindThread;
 };
 

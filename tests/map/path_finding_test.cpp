@@ -200,6 +200,23 @@ struct Finder : EngineTest {
     return WaitUntil([&] { return finder.OnUpdate(), answers.size() >= count; });
   }
 
+  /// Holds the worker inside the search for `goalX`, which logs for want of a map, until the returned call.
+  std::function<void()> HoldASearch(int goalX) {
+    auto running = std::make_shared<std::promise<void>>();
+    auto release = std::make_shared<std::promise<void>>();
+    Console::SetSink([running, release, held = std::make_shared<std::atomic_bool>()](Console::Level, std::string_view) {
+      if (held->exchange(true)) return;
+      running->set_value();
+      release->get_future().wait();
+    });
+    const auto map = PathUtility::CurMapGridInfo();
+    PathUtility::SetCurMapGridInfo(nullptr);
+    Request(goalX);
+    running->get_future().wait();
+    PathUtility::SetCurMapGridInfo(map);
+    return [release] { release->set_value(); };
+  }
+
   std::vector<std::pair<int, int>> answers;  ///< The goal's column and the length of the path.
   PathFindingManager finder{1ms};
 };
@@ -216,55 +233,52 @@ TEST_F(Finder, AnswersOnceAlsoWithoutAPathAndFromInsideACallback) {
 }
 
 TEST_F(Finder, IgnoresARequestDuringASearchButServesOneAfterAStop) {
-  // Without a map the search logs, and the console's sink holds it there.
-  const auto map = PathUtility::CurMapGridInfo();
   for (const bool stop : {false, true}) {
-    std::promise<void> running;
-    std::promise<void> release;
-    Console::SetSink([&](Console::Level, std::string_view) {
-      running.set_value();
-      release.get_future().wait();
-    });
-    PathUtility::SetCurMapGridInfo(nullptr);
-    Request(1);
-    running.get_future().wait();
-    PathUtility::SetCurMapGridInfo(map);
+    const auto release = HoldASearch(1);
     if (stop) finder.StopPathFind();
     Request(2);
-    release.set_value();
+    release();
     ASSERT_TRUE(Answered(stop ? 2 : 1));
   }
   EXPECT_THAT(answers, ElementsAre(std::pair(1, 0), std::pair(2, 3)));
 }
 
-TEST_F(Finder, BuildsTablesInTheBackgroundWithoutWaitingForASearch) {
-  std::promise<void> running;
-  std::promise<void> release;
-  std::atomic_bool held = false;
-  Console::SetSink([&](Console::Level, std::string_view) {
-    if (held.exchange(true)) return;
-    running.set_value();
-    release.get_future().wait();
-  });
-  PathUtility::SetCurMapGridInfo(nullptr);
-  Request(1);
-  running.get_future().wait();
-
-  PathUtility::SetCurMapGridInfo(OpenMap(400, 1));
-  // Each replaces the worker of the one before, which the pause lets reach its turn.
-  auto inits = std::async(std::launch::async, [&] {
-    for (int init = 0; init < 5; ++init) {
-      finder.Init(0, true);
-      std::this_thread::sleep_for(2ms);
-    }
-  });
-  EXPECT_TRUE(WaitUntil([&] { return inits.wait_for(0s) == std::future_status::ready; }));
-  release.set_value();
-  inits.get();
+TEST_F(Finder, SearchesTowardTheEndAsItStandsWhenTheWorkerTakesTheRequest) {
+  const auto release = HoldASearch(1);
+  finder.StopPathFind();
+  const GridRef end = At(4, 0);
+  Request(end);
+  end->Set(7, 0);
+  release();
   ASSERT_TRUE(Answered(1));
-  Request(350);
+  EXPECT_EQ(finder.ResultPathQueue()->TryEndPop()->ToString(), u"(7,0)");
+  EXPECT_EQ(finder.ResultPathQueue()->Count(), 8);
+}
+
+TEST_F(Finder, BuildsTablesAndHandsOutNodesWhileASearchRuns) {
+  const auto release = HoldASearch(1);
+  // Whatever the main thread asks must come back while the worker is still inside the search.
+  std::atomic_bool returned = false;
+  auto searching = std::async(std::launch::async, [&] {
+    const bool held = WaitUntil([&] { return returned.load(); });
+    release();
+    return held;
+  });
+  PathUtility::SetCurMapGridInfo(OpenMap(400, 1));
+  finder.Init(0, true);
+  finder.Init(0, true);
+  PathUtility::SetCurMapGridInfo(OpenMap(1000, 1000));
+  finder.Init(0, false);
+  const GridRef node = finder.GetGrid(999 * 1000 + 998);
+  returned = true;
+  EXPECT_TRUE(searching.get());
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->ToString(), u"(998,999)");
+
+  ASSERT_TRUE(Answered(1));
+  Request(998);
   ASSERT_TRUE(Answered(2));
-  EXPECT_THAT(answers, ElementsAre(std::pair(1, 0), std::pair(350, 351)));
+  EXPECT_THAT(answers, ElementsAre(std::pair(1, 0), std::pair(998, 999)));
 }
 
 TEST_F(Finder, NeverRenumbersTheCellsOfAPathThatTheGameHolds) {
