@@ -4,6 +4,8 @@
 
 #include <boost/graph/astar_search.hpp>
 #include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <fmt/core.h>
+#include <malloc.h>
 
 #include "bench/benchmarks.h"
 #include "map/math_helper.h"
@@ -115,6 +117,12 @@ class Peer {
   std::vector<boost::default_color_type> m_colours;
 };
 
+/// Bytes that the allocator has handed out and not taken back.
+std::size_t BytesInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 }  // namespace
 
 double PathSearchRatio(const std::string& /*scratch*/) {
@@ -129,8 +137,16 @@ double PathSearchRatio(const std::string& /*scratch*/) {
   std::vector<std::pair<GridPos, GridPos>> trips(200);
   for (auto& trip : trips) trip = {anyPassableCell(), anyPassableCell()};
 
+  const std::size_t before = BytesInUse();
   PathSearch search;
   search.Init(&map);
+  const std::size_t table = BytesInUse() - before;
+  search.NewFindPath(&map, std::make_shared<GridPos>(trips[0].first), trips[0].second, 0, Nav);
+  const auto perCell = [&](std::size_t bytes) {
+    return static_cast<double>(bytes) / static_cast<double>(map.grids.size());
+  };
+  fmt::print(stderr, "  a cell takes {:.1f} bytes of node table and {:.1f} of search data\n", perCell(table),
+             perCell(BytesInUse() - before - table));
   const auto ours = [&] {
     for (const auto& [from, to] : trips) {
       Require(!search.NewFindPath(&map, std::make_shared<GridPos>(from), to, 0, Nav).empty(), "no path");
