@@ -34,9 +34,9 @@ class PathSearch {
   PathSearch& operator=(const PathSearch&) = delete;
   ~PathSearch();
 
-  /// `previous` itself when its first nodes are the cells of `map`, or when there is no map; otherwise a new table with
-  /// a node for each cell of `map`, and beyond them as many nodes as `previous` has, with the coordinates that they
-  /// have there. It reads only the coordinates of `previous`, so a search may go on using it.
+  /// `previous` itself when its first nodes are the cells of `map`, or when there is no map. Otherwise a new table: a
+  /// node for each cell of `map` and then, since a table never shrinks, one for each further node of `previous`, at
+  /// the same coordinates. It reads only the coordinates of `previous`, so a search may go on using it.
   static Table TableFor(const Table& previous, const GameMapInfo* map);
 
   /// Searches on `TableFor(the table in use, map)` from now on.
