@@ -13,6 +13,7 @@ double UpdateRatio(const std::string& scratch);
 double UpdateUncappedRatio(const std::string& scratch);
 double DownloadAt30FpsRatio(const std::string& scratch);
 double LargeFrameRatio(const std::string& scratch);
+double SendPathRatio(const std::string& scratch);
 
 /// Runs the two in turn, once to warm up and then `rounds` times, and divides their median times. `prepare` runs before
 /// each run and is not timed.

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
                                         {"update", &UpdateRatio},
                                         {"update_uncapped", &UpdateUncappedRatio},
                                         {"download_at_30fps", &DownloadAt30FpsRatio},
-                                        {"large_frame", &LargeFrameRatio}}) {
+                                        {"large_frame", &LargeFrameRatio},
+                                        {"send_path", &SendPathRatio}}) {
       if (wanted.empty() || std::ranges::count(wanted, name) > 0)
         RunAlone(name, measure, std::filesystem::path(argv[1]) / name);
     }
