@@ -65,8 +65,13 @@ class CountedArray : public CppStruct {
     std::move(_items.begin() + offset, _items.begin() + offset + taken, items.begin() + at);
   }
 
+  /// The most elements that take no bytes which a list reads. Nothing in the data vouches for them, and each would be
+  /// allocated, so a larger count from the wire is refused.
+  static constexpr std::size_t kMaxEmptyElements = 65536;
+
   using CppStruct::SetData;
-  /// A count that is negative or more than the data can hold is an `OutOfRangeError`, and nothing changes.
+  /// A count that is negative, more than the data can hold or, for elements that take no bytes, above
+  /// `kMaxEmptyElements` is an `OutOfRangeError`, and nothing changes.
   void SetData(ByteView data, int& offset) override {
     Count announced = 0;
     WireForm<Count>::Read(announced, data, offset);
@@ -105,9 +110,6 @@ class CountedArray : public CppStruct {
   }
 
  private:
-  /// Elements that take no bytes cannot be checked against the data, so there is a plain limit.
-  static constexpr std::size_t kMaxEmptyElements = 65536;
-
   static RingQueue<Item>& sPools() { return ProcessWide<RingQueue<Item>, CountedArray>(); }
 
   /// The fewest bytes that an element can take. A record may have a registered reader, so its fields promise only one.

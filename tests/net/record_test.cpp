@@ -172,6 +172,17 @@ TEST_F(Records, CountsFromTheWireAreCheckedBeforeAnythingIsAllocated) {
   expectRefused(ZeroArrayStruct<double>());
   expectRefused(ZeroArrayStruct<Item>());
   expectRefused(ZeroArrayStruct<Empty>());
+
+  // Nothing on the wire vouches for elements that take no bytes, so their number has a limit of its own.
+  const auto expectLimited = [](auto list) {
+    list.SetData(Hex("00000100"));
+    EXPECT_EQ(list.count, 65536);
+    EXPECT_THAT(list.items, SizeIs(65536));
+    EXPECT_THROW(list.SetData(Hex("01000100")), OutOfRangeError);
+    EXPECT_EQ(list.count, 65536);
+  };
+  expectLimited(ZeroArrayStruct<double>());
+  expectLimited(ZeroArrayStruct<Empty>());
 }
 
 TEST_F(Records, CountedArraysReuseTheirElements) {
