@@ -1,6 +1,5 @@
 #include "net/net_struct.h"
 
-#include "net/frame_layout.h"
 #include "net/msg_process.h"
 #include "net/wire_form.h"
 
@@ -17,25 +16,30 @@ void NetStruct::InitCmd() {
   cmd = *declared;
 }
 
-ByteView NetStruct::GetSendData(bool boRar) {
+NetStruct::Frame NetStruct::BuildFrame(bool boRar) {
   InitCmd();
   sByteArray.SetLength(0);
   GetData();
 
-  ByteView payload = sByteArray.Data();
-  int payloadLength = sByteArray.length();
-  const bool compressed = boRar && payloadLength > frame::kLongestPlainBody;
-  if (int start = 0; compressed) {
-    payload = MsgProcess::ByteToRar(payload, 0, sByteArray.length(), start, payloadLength);
-    payload = Slice(payload, start, payloadLength);
+  Frame frame{};
+  frame.payload = sByteArray.Data();
+  const bool compressed = boRar && std::ssize(frame.payload) > frame::kLongestPlainBody;
+  if (int start = 0, length = 0; compressed) {
+    const ByteView deflated = MsgProcess::ByteToRar(frame.payload, 0, sByteArray.length(), start, length);
+    frame.payload = Slice(deflated, start, length);
   }
-  const int paddedLength = frame::RoundUp(frame::kHeaderSize + payloadLength) - frame::kHeaderSize;
+  const auto payloadLength = static_cast<int>(frame.payload.size());
+  frame.padding = frame::RoundUp(frame::kHeaderSize + payloadLength) - frame::kHeaderSize - payloadLength;
+  StoreLittle(frame.header.data(),
+              compressed ? payloadLength - frame::kLengthFieldSize : payloadLength + frame.padding);
+  frame.header[frame::kFlagOffset] = compressed ? frame::kCompressedFlag : 0;
+  return frame;
+}
 
+ByteView NetStruct::GetSendData(bool boRar) {
+  const Frame frame = BuildFrame(boRar);
   sSendByteArray.SetLength(0);
-  sSendByteArray.WriteInt(compressed ? payloadLength - frame::kLengthFieldSize : paddedLength);
-  sSendByteArray.WriteByte(0);
-  sSendByteArray.WriteByte(compressed ? frame::kCompressedFlag : 0);
-  sSendByteArray.WriteBytes(payload, paddedLength);
+  frame.WriteTo([](ByteView piece) { sSendByteArray.WriteBytes(piece); });
   return sSendByteArray.Data();
 }
 

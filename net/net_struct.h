@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+
 #include "net/cpp_struct.h"
+#include "net/frame_layout.h"
 
 namespace quar {
 
@@ -10,10 +13,28 @@ class NetStruct : public CppStruct {
   std::uint16_t cmd = 0;
   static constexpr std::tuple kFields{&NetStruct::cmd};
 
-  /// Builds the frame, compressed if `boRar` asks for it and the body has more than 24 bytes. It returns a shared
-  /// array, of which the frame is `length` bytes at `offset`, valid until the next frame is built.
+  /// A frame as the pieces that it is made of, so that it can be copied to where it goes in one pass. The payload
+  /// views a shared buffer that is valid until the next frame is built.
+  struct Frame {
+    std::array<std::uint8_t, frame::kHeaderSize> header;
+    ByteView payload;
+    int padding;  ///< The number of zeros behind the payload.
+
+    /// Gives `append` the frame's bytes, in order, as a few views.
+    void WriteTo(const auto& append) const {
+      static constexpr std::array<std::uint8_t, 7> kZeros{};
+      append(ByteView(header));
+      append(payload);
+      append(ByteView(kZeros).first(static_cast<std::size_t>(padding)));
+    }
+  };
+
+  /// Builds the frame, compressed if `boRar` asks for it and the body has more than 24 bytes.
   ///
   /// A `cmd` of 0 becomes the type's `__value`; for a type that declares none it is an `InvalidOperationError`.
+  Frame BuildFrame(bool boRar);
+
+  /// The frame in one shared array, of which it is `length` bytes at `offset`, valid until the next frame is built.
   ByteView GetSendData(bool boRar, int& offset, int& length);
   /// Just the frame.
   ByteView GetSendData(bool boRar);
