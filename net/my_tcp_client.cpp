@@ -6,9 +6,12 @@
 #include <optional>
 #include <utility>
 
+#include <asio/bind_executor.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/strand.hpp>
 #include <fmt/core.h>
 
 #include "core/quar_engine_log.h"
@@ -24,11 +27,17 @@ using asio::ip::tcp;
 /// Frames are built in buffers that all clients share.
 std::mutex s_framingLock;
 
+template <class... Arguments>
+std::string Line(fmt::format_string<Arguments...> format, Arguments&&... arguments) {
+  return "[MyTcpClient]" + fmt::format(format, std::forward<Arguments>(arguments)...);
+}
 /// A log handler that throws must not keep a connection from closing.
+void Write(QuarLogType type, const std::string& line) {
+  Console::Guard([&] { QuarEngineLog::Log(line, type); });
+}
 template <class... Arguments>
 void Log(QuarLogType type, fmt::format_string<Arguments...> format, Arguments&&... arguments) {
-  const std::string line = "[MyTcpClient]" + fmt::format(format, std::forward<Arguments>(arguments)...);
-  Console::Guard([&] { QuarEngineLog::Log(line, type); });
+  Write(type, Line(format, std::forward<Arguments>(arguments)...));
 }
 constexpr QuarLogType kInfo = QuarLogType::Info;
 constexpr QuarLogType kError = QuarLogType::Error;
@@ -75,7 +84,7 @@ struct Link {
   tcp::socket socket;
   bool connected = false;
 
-  // Only the completion thread uses these two.
+  // Only the handlers' strand uses these two.
   Bytes receiveBuffer;
   LoopBuff receiveLoopBuffer;
 
@@ -87,7 +96,10 @@ using LinkPtr = std::shared_ptr<Link>;
 
 }  // namespace
 
-/// The client's state. Its thread shares it, so that a handler may destroy the client.
+/// The client's state. Its threads share it, so that a handler may destroy the client.
+///
+/// Connect and receive completions, and with them every handler, run on one strand, one at a time; send completions
+/// run beside it, so that a handler that waits holds up no send. Nothing outside runs while `m_lock` is held.
 class MyTcpClient::Session {
  public:
   Session(MyTcpClient& client, std::optional<Address> address, int bufferSize)
@@ -107,71 +119,82 @@ class MyTcpClient::Session {
 
   bool Connected() const {
     const std::scoped_lock lock(m_lock);
-    return m_link && m_link->connected;
+    return IsOpen();
   }
 
   void Connect() {
-    const std::scoped_lock lock(m_lock);
-    if (!m_address) return Log(kError, "Connect error,the host did not resolve");
-    const auto logStep = [&, &to = m_address->endPoint](int step) {
-      Log(kInfo, "Connect {},address={},port={},Connected={},m_boConnectEvent={}", step, to.address().to_string(),
-          to.port(), NumberText(Connected()), NumberText(Connecting()));
+    std::unique_lock lock(m_lock);
+    if (!m_address) return;
+    const auto step = [to = m_address->endPoint, open = IsOpen(), connecting = Connecting()](int number) {
+      Log(kInfo, "Connect {},address={},port={},Connected={},m_boConnectEvent={}", number, to.address().to_string(),
+          to.port(), NumberText(open), NumberText(connecting));
     };
-    logStep(1);
-    if (m_link) return;
-    logStep(2);
+    const bool busy = m_link != nullptr;
+    lock.unlock();
+    step(1);
+    if (busy) return;
+    step(2);
 
+    lock.lock();
+    if (m_link) return;  // Another thread was quicker.
     const auto link = std::make_shared<Link>(m_io, *m_address, m_bufferSize);
     std::error_code error;
     if (link->socket.open(link->address.endPoint.protocol(), error))
       throw IoError("cannot open a socket: " + error.message());
-    link->socket.async_connect(link->address.endPoint, std::bind_front(&Session::ProcessConnect, this, link));
+    link->socket.async_connect(link->address.endPoint,
+                               asio::bind_executor(m_handlers, std::bind_front(&Session::ProcessConnect, this, link)));
     m_link = link;
   }
 
   void ReConnect(const std::string& host, int port) {
     std::unique_lock lock(m_lock);
-    Log(kInfo, "ReConnect 1 host={},port={},m_boConnectEvent={},Connected={}", host, port, NumberText(Connecting()),
-        NumberText(Connected()));
-    if (m_link || port <= 0 || host.empty()) return;
+    const bool busy = m_link != nullptr;
+    const bool open = IsOpen();
+    lock.unlock();
+    Log(kInfo, "ReConnect 1 host={},port={},m_boConnectEvent={},Connected={}", host, port, NumberText(busy && !open),
+        NumberText(open));
+    if (busy || port <= 0 || host.empty()) return;
     Log(kInfo, "ReConnect 2 host={},port={}", host, port);
 
-    lock.unlock();
     auto address = ParseAddress(host, port);
     lock.lock();
-    if (!address || m_link) return;
-    if (m_address) m_address = std::move(address);
+    if (!address || m_link || !m_address) return;
+    m_address = std::move(address);
+    lock.unlock();
     Connect();
   }
 
-  /// Returns the link that has to be closed because the send could not be started.
-  LinkPtr Send(ByteView frame) {
-    const std::scoped_lock lock(m_lock);
-    if (!Connected()) return nullptr;
-    m_link->sendLoopBuffer.Put(frame);
-    try {
-      if (m_link->sending.empty()) SendNext(m_link);
-      return nullptr;
-    } catch (...) {
-      Log(kError, "Send error,ip = {}, port = {},msg ={}", m_link->address.host, m_link->address.port,
-          CurrentError().Text());
-      return m_link;
+  /// The frame goes into the send buffer straight from where it was built, under both locks.
+  void Send(NetStruct& record, bool boRar) {
+    LinkPtr failed;
+    std::string failure;
+    {
+      const std::scoped_lock framing(s_framingLock);
+      const NetStruct::Frame frame = record.BuildFrame(boRar);
+      const std::scoped_lock lock(m_lock);
+      if (!IsOpen()) return;
+      Link& link = *m_link;
+      frame.WriteTo([&](ByteView piece) { link.sendLoopBuffer.Put(piece); });
+      if (!link.sending.empty()) return;
+      try {
+        return SendNext(m_link);
+      } catch (...) {
+        failed = m_link;
+        failure = Line("Send error,ip = {}, port = {},msg ={}", m_link->address.host, m_link->address.port,
+                       CurrentError().Text());
+      }
     }
+    Write(kError, failure);
+    Close(SocketError::IOPending, failed);
   }
 
-  /// With `only`, nothing happens unless that is still the current link.
+  /// With `only`, nothing happens unless that is still the current link. `OnDisConnected` runs on this thread.
   void Close(SocketError code, const LinkPtr& only = nullptr) {
-    std::unique_lock lock(m_lock);
-    if (only && only != m_link) return;
-    const Address address = m_address.value_or(Address());
-    Log(kInfo, "CloseSocket,ip={},port={},errorCode={},socket={}", address.host, address.port, ToString(code),
-        m_link ? NumberText(m_link->socket.native_handle()) : "");
-    MyTcpClient* const client = DropLink() && code != SocketError::TypeNotFound ? m_client : nullptr;
-    lock.unlock();
-    if (client) client->OnDisConnected(*client);
+    if (MyTcpClient* const client = Drop(code, only)) client->OnDisConnected(*client);
   }
 
  private:
+  bool IsOpen() const { return m_link && m_link->connected; }
   bool Connecting() const { return m_link && !m_link->connected; }
 
   bool DropLink() {
@@ -181,6 +204,18 @@ class MyTcpClient::Session {
     std::ignore = link->socket.shutdown(tcp::socket::shutdown_both, ignored);
     std::ignore = link->socket.close(ignored);
     return true;
+  }
+
+  /// Closes the socket, and returns the client whose `OnDisConnected` is then due.
+  MyTcpClient* Drop(SocketError code, const LinkPtr& only) {
+    std::unique_lock lock(m_lock);
+    if (only && only != m_link) return nullptr;
+    const Address address = m_address.value_or(Address());
+    const std::string socket = m_link ? NumberText(m_link->socket.native_handle()) : "";
+    MyTcpClient* const client = DropLink() && code != SocketError::TypeNotFound ? m_client : nullptr;
+    lock.unlock();
+    Log(kInfo, "CloseSocket,ip={},port={},errorCode={},socket={}", address.host, address.port, ToString(code), socket);
+    return client;
   }
 
   /// Null once the client is destroyed.
@@ -196,11 +231,12 @@ class MyTcpClient::Session {
 
   void ProcessConnect(const LinkPtr& link, const std::error_code& error) {
     const auto& [host, port, endPoint] = link->address;
-    std::unique_lock lock(m_lock);
-    if (link != m_link) return;
+    {
+      const std::scoped_lock lock(m_lock);
+      if (link != m_link) return;
+      link->connected = !error;  // Before the line, so that a log handler may greet the server.
+    }
     Log(kInfo, "Connect suc,ip={},port={},SocketError ={}", host, port, CodeName(error));
-    link->connected = !error;
-    lock.unlock();
     if (error) return Close(SocketErrorOf(error), link);
 
     try {
@@ -215,8 +251,9 @@ class MyTcpClient::Session {
   void BeginReceiveAsync(const LinkPtr& link) {
     const std::scoped_lock lock(m_lock);
     if (link != m_link) return;
-    link->socket.async_read_some(asio::buffer(link->receiveBuffer),
-                                 std::bind_front(&Session::EndReceiveAsync, this, link));
+    link->socket.async_read_some(
+        asio::buffer(link->receiveBuffer),
+        asio::bind_executor(m_handlers, std::bind_front(&Session::EndReceiveAsync, this, link)));
   }
 
   void EndReceiveAsync(const LinkPtr& link, const std::error_code& error, std::size_t count) {
@@ -260,29 +297,41 @@ class MyTcpClient::Session {
                                   std::bind_front(&Session::SendComplete, this, link));
   }
 
+  /// Runs beside the handlers' strand, to which it leaves the disconnect handler.
   void SendComplete(const LinkPtr& link, const std::error_code& error, std::size_t count) {
-    std::unique_lock lock(m_lock);
-    if (link != m_link) return;
-    try {
-      link->sent += count;
-      if (!error && count > 0) return SendNext(link);
-      Log(kError, "SendComplete error, num={},errorCode={},ip={},port={}", count, CodeName(error), link->address.host,
-          link->address.port);
-      lock.unlock();
-      return Close(SocketError::AccessDenied, link);
-    } catch (...) {
-      Log(kError, "SendComplete error 2,msg={}", CurrentError().Text());
+    std::string failure;
+    SocketError code = SocketError::OperationAborted;
+    {
+      const std::scoped_lock lock(m_lock);
+      if (link != m_link) return;
+      try {
+        link->sent += count;
+        if (!error && count > 0) return SendNext(link);
+        failure = Line("SendComplete error, num={},errorCode={},ip={},port={}", count, CodeName(error),
+                       link->address.host, link->address.port);
+        code = SocketError::AccessDenied;
+      } catch (...) {
+        failure = Line("SendComplete error 2,msg={}", CurrentError().Text());
+      }
     }
-    if (lock.owns_lock()) lock.unlock();
-    Close(SocketError::OperationAborted, link);
+    Write(kError, failure);
+    if (!Drop(code, link)) return;
+    asio::post(m_handlers, [this] {
+      try {
+        if (MyTcpClient* const client = Client()) client->OnDisConnected(*client);
+      } catch (...) {
+        Log(kError, "SendComplete error 2,msg={}", CurrentError().Text());
+      }
+    });
   }
 
   asio::io_context m_io;
-  /// Bodies that a throwing handler left here are delivered after the next receive. Only the completion thread uses it.
+  asio::strand<asio::io_context::executor_type> m_handlers = asio::make_strand(m_io);
+  /// Bodies that a throwing handler left here are delivered after the next receive. Only the strand uses it.
   std::deque<Bytes> m_packetQueue;
 
-  /// Guards the rest, and every socket and send buffer. It is recursive so that a log handler may ask for the state.
-  mutable std::recursive_mutex m_lock;
+  /// Guards the rest, and every socket and send buffer. It is taken after the framing lock.
+  mutable std::mutex m_lock;
   MyTcpClient* m_client;
   std::optional<Address> m_address;  ///< None for an unusable client.
   const int m_bufferSize;
@@ -292,15 +341,18 @@ class MyTcpClient::Session {
 MyTcpClient::MyTcpClient(const std::string& host, int port, int buffersize) {
   if (buffersize <= 0) throw ArgumentError("buffersize");
   m_session = std::make_shared<Session>(*this, ParseAddress(host, port), buffersize);
-  m_thread = std::make_unique<Worker>([session = m_session](const std::stop_token& stop) {
-    session->Run(stop);
-    return std::chrono::milliseconds(0);
-  });
+  for (auto& thread : m_threads) {
+    thread = std::make_unique<Worker>([session = m_session](const std::stop_token& stop) {
+      session->Run(stop);
+      return std::chrono::milliseconds(1);  // Until its own stop, once the other thread has stopped the context.
+    });
+  }
 }
 
 MyTcpClient::~MyTcpClient() {
   m_session->Abandon();
-  m_thread->Stop();
+  for (const auto& thread : m_threads) thread->RequestStop();
+  for (const auto& thread : m_threads) thread->Stop();
   m_session->Abandon();  // The handler that we waited for may have connected again.
 }
 
@@ -308,12 +360,6 @@ void MyTcpClient::Connect() { m_session->Connect(); }
 void MyTcpClient::ReConnect(const std::string& host, int port) { m_session->ReConnect(host, port); }
 bool MyTcpClient::Connected() const { return m_session->Connected(); }
 void MyTcpClient::CloseSocket(SocketError error) { m_session->Close(error); }
-
-void MyTcpClient::Send(NetStruct& basecmd, bool boRar) {
-  std::unique_lock lock(s_framingLock);
-  const LinkPtr failed = m_session->Send(basecmd.GetSendData(boRar));
-  lock.unlock();
-  if (failed) m_session->Close(SocketError::IOPending, failed);
-}
+void MyTcpClient::Send(NetStruct& basecmd, bool boRar) { m_session->Send(basecmd, boRar); }
 
 }  // namespace quar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,13 @@ class Worker;
 
 /// One connection to the game server, which can be closed and opened again. It logs through `QuarEngineLog`.
 ///
-/// Any thread may call it. The handlers run on the client's own thread with no lock held, so they may send, close,
-/// reconnect or even destroy the client; whatever belongs to the main thread they must hand over themselves.
+/// Any thread may call it. Two threads of its own complete its socket operations. The handlers run there one at a
+/// time, in the order of the bytes, while sends go on beside them: a handler that waits for the main thread holds up
+/// no send. No lock is held while a handler or a log line runs, so they may send, close, reconnect or even destroy the
+/// client; whatever belongs to the main thread they must hand over themselves.
+///
+/// Locks, in the order in which they are taken: the framing lock that all clients share, since frames are built in
+/// shared buffers, and then the client's own. A record's writer runs under the framing lock, so it must not send.
 class MyTcpClient {
  public:
   using DelegateSessionEvent = Delegate<void(MyTcpClient& client)>;
@@ -38,7 +44,7 @@ class MyTcpClient {
   void Send(NetStruct& basecmd, bool boRar);
 
   /// Drops what has not been sent. If there was a socket, `OnDisConnected` runs on this thread before the call returns,
-  /// except for the code `TypeNotFound`.
+  /// except for the code `TypeNotFound`; called from outside a handler, it may so run beside one.
   void CloseSocket(SocketError error);
 
   DelegateSessionEvent OnConnected;
@@ -52,7 +58,7 @@ class MyTcpClient {
   class Session;
 
   std::shared_ptr<Session> m_session;
-  std::unique_ptr<Worker> m_thread;
+  std::array<std::unique_ptr<Worker>, 2> m_threads;
 };
 
 }  // namespace quar

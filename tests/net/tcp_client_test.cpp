@@ -3,7 +3,9 @@
 #include <asio/read.hpp>
 #include <asio/write.hpp>
 
+#include "core/quar_engine_log.h"
 #include "example/servers/tcp_server.h"
+#include "net/frame_layout.h"
 #include "net/my_tcp_client.h"
 #include "tests/net/blob_message.h"
 #include "tests/support/support.h"
@@ -19,6 +21,23 @@ void Say(Socket& socket, const std::string& hex) { asio::write(socket, asio::buf
 void Reset(Socket& socket) {
   socket.set_option(asio::socket_base::linger(true, 0));
   ::close(socket.release());
+}
+
+/// The body of the next frame, which must be plain, with its padding.
+Bytes ReadFrame(Socket& socket) {
+  std::array<std::uint8_t, frame::kHeaderSize> header{};
+  asio::read(socket, asio::buffer(header));
+  Bytes body(static_cast<std::size_t>(LoadLittle<std::int32_t>(header.data())));
+  asio::read(socket, asio::buffer(body));
+  return body;
+}
+
+/// A deadlock would keep the test from ending, so a test that finds one ends the process.
+void EndUnless(bool done, const char* failure) {
+  if (done) return;
+  ADD_FAILURE() << failure;
+  std::fflush(stdout);
+  std::_Exit(1);
 }
 
 struct TcpClient : EngineTest {
@@ -78,6 +97,94 @@ TEST_F(TcpClient, LosesNothingThroughAPeerThatReadsSlowly) {
   }
   const auto received = Events(kMessages + 1);
   for (std::size_t i = 0; i < kMessages; ++i) ASSERT_TRUE(received.at(i + 1) == bodyOf(i)) << i;
+}
+
+TEST_F(TcpClient, ALogHandlerThatSendsHangsNoOtherThreadThatSends) {
+  Serve();
+  std::atomic<int> greetings = 0;
+  client->OnMsgParse = [&](MyTcpClient&, const Bytes& body) { greetings += AsText(body) == "hi" ? 1 : 0; };
+  QuarEngineLog::sLogHandler += [&](const std::string& line, QuarLogType) {
+    if (line.starts_with("[MyTcpClient]Connect suc")) Send(*client, "hi");
+  };
+  std::jthread heartbeats([&](const std::stop_token& stop) {
+    while (!stop.stop_requested()) Send(*client, "hb");
+  });
+  for (int round = 1; round <= 50; ++round) {
+    client->Connect();
+    EndUnless(WaitUntil([&] { return greetings == round; }), "the client hangs");
+    client->CloseSocket(SocketError::TypeNotFound);
+  }
+}
+
+TEST_F(TcpClient, SendsWhileAMessageHandlerWaits) {
+  std::promise<void> heard;
+  Serve([&](Socket& socket, int) {
+    Say(socket, "02000000 0000 676F");
+    while (AsText(ReadFrame(socket)) != "hb") {
+    }
+    heard.set_value();
+  });
+  std::promise<void> started;
+  std::promise<void> release;
+  client->OnMsgParse = [&, released = release.get_future().share()](MyTcpClient&, const Bytes&) {
+    started.set_value();
+    released.wait_for(60s);  // Longer than the test waits for the heartbeat.
+  };
+  client->Connect();
+  ASSERT_EQ(started.get_future().wait_for(30s), std::future_status::ready);
+
+  // More than the socket takes at once, so that the heartbeat waits for the completions of the first.
+  BlobMessage large(Bytes(16 << 20));
+  client->Send(large, false);
+  Send(*client, "hb");
+  EXPECT_EQ(heard.get_future().wait_for(30s), std::future_status::ready);
+  release.set_value();
+  client.reset();
+  server.reset();
+}
+
+TEST_F(TcpClient, TheHandlersOfAClientNeverOverlapAndTakeTheBytesInOrder) {
+  constexpr int kConnections = 20;
+  constexpr std::uint16_t kMessages = 300;
+  Serve([](Socket& socket, int connection) {
+    for (std::uint16_t i = 0; i < kMessages; ++i) {
+      Bytes frame = Hex("02000000 0000 0000");
+      StoreLittle(frame.data() + frame::kHeaderSize, i);
+      asio::write(socket, asio::buffer(frame));
+    }
+    // The client's sends fail now and then, and its send completions close the connection.
+    connection % 2 == 0 ? Reset(socket) : socket.close();
+  });
+  std::atomic<bool> inside = false;
+  std::atomic<int> overlaps = 0;
+  std::atomic<int> closes = 0;
+  std::uint16_t next = 0;
+  std::vector<std::uint16_t> disorder;
+  const auto handle = [&](const std::function<void()>& work) {
+    overlaps += inside.exchange(true) ? 1 : 0;
+    std::this_thread::yield();
+    work();
+    inside = false;
+  };
+  client->OnConnected = [&](MyTcpClient&) { handle([&] { next = 0; }); };
+  client->OnMsgParse = [&](MyTcpClient&, const Bytes& body) {
+    handle([&] {
+      if (LoadLittle<std::uint16_t>(body.data()) != next++) disorder.push_back(next);
+    });
+  };
+  client->OnDisConnected = [&](MyTcpClient& closed) {
+    handle([&] {
+      if (++closes < kConnections) closed.Connect();
+    });
+  };
+  client->Connect();
+  EXPECT_TRUE(WaitUntil([&] {
+    Send(*client, std::string(5000, 'x'));
+    return closes == kConnections;
+  }));
+  client.reset();
+  EXPECT_EQ(overlaps, 0);
+  EXPECT_THAT(disorder, IsEmpty());
 }
 
 TEST_F(TcpClient, ARefusedConnectClosesWithItsCodeAndReConnectGoesElsewhere) {
@@ -207,7 +314,9 @@ TEST_F(TcpClient, CanBeDestroyedAtAnyMomentAlsoFromItsHandler) {
 TEST_F(TcpClient, AnUnresolvedHostLeavesItUnusableButHarmless) {
   Serve();
   Open(std::string(300, 'x'), server->Port());
+  const std::size_t logged = Log().size();
   client->Connect();
+  EXPECT_EQ(Log().size(), logged);
   client->ReConnect("127.0.0.1", server->Port());
   Send(*client, "no");
   client->CloseSocket(SocketError::NoData);
