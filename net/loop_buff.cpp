@@ -102,6 +102,12 @@ Bytes LoopBuff::GetBuf() {
   return bytes;
 }
 
+void LoopBuff::TakeAll(Bytes& bytes) {
+  ReSetPos();
+  bytes.clear();
+  std::swap(bytes, m_buff);
+}
+
 std::u16string LoopBuff::GetString() const { return MsgProcess::BytesToString(Unread()); }
 
 }  // namespace quar

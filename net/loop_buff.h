@@ -27,6 +27,9 @@ class LoopBuff {
 
   /// Takes all the bytes.
   Bytes GetBuf();
+  /// Takes all the bytes into `bytes`, whose storage it keeps for what comes next, so that a buffer and an array that
+  /// take turns allocate nothing once both have grown.
+  void TakeAll(Bytes& bytes);
   /// The bytes as UTF-16 text up to its first zero, without taking them.
   std::u16string GetString() const;
 

@@ -1,11 +1,13 @@
 #include "net/my_tcp_client.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
 
+#include <asio/bind_allocator.hpp>
 #include <asio/bind_executor.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
@@ -71,6 +73,39 @@ std::optional<Address> ParseAddress(const std::string& host, int port) {
   }
 }
 
+/// Room for one socket operation at a time, so that a warm send allocates nothing. An operation that does not fit, or
+/// that comes while another holds the room, gets memory of its own.
+class OperationMemory {
+ public:
+  void* Allocate(std::size_t size) {
+    if (size <= sizeof(m_room) && !m_taken.exchange(true, std::memory_order_acquire)) return m_room.data();
+    return ::operator new(size);
+  }
+  void Free(void* memory) {
+    if (memory == m_room.data()) return m_taken.store(false, std::memory_order_release);
+    ::operator delete(memory);
+  }
+
+ private:
+  alignas(std::max_align_t) std::array<std::byte, 512> m_room{};
+  std::atomic<bool> m_taken = false;
+};
+
+template <class T>
+struct OperationAllocator {
+  using value_type = T;
+
+  explicit OperationAllocator(OperationMemory& memory) : memory(&memory) {}
+  template <class U>
+  OperationAllocator(const OperationAllocator<U>& other) : memory(other.memory) {}  // NOLINT: asio converts them.
+
+  T* allocate(std::size_t count) { return static_cast<T*>(memory->Allocate(count * sizeof(T))); }
+  void deallocate(T* pointer, std::size_t /*count*/) { memory->Free(pointer); }
+  bool operator==(const OperationAllocator&) const = default;
+
+  OperationMemory* memory;
+};
+
 /// One socket with its buffers. Its completions hold it, so the late ones of a closed socket touch nothing of the next.
 struct Link {
   Link(asio::io_context& io, Address to, int bufferSize)
@@ -88,6 +123,7 @@ struct Link {
   Bytes receiveBuffer;
   LoopBuff receiveLoopBuffer;
 
+  /// What waits for the send in flight. It takes turns with `sending`, so that neither is allocated again.
   LoopBuff sendLoopBuffer;
   Bytes sending;  ///< What the socket has been given; empty while no send is in flight.
   std::size_t sent = 0;
@@ -164,7 +200,7 @@ class MyTcpClient::Session {
     Connect();
   }
 
-  /// The frame goes into the send buffer straight from where it was built, under both locks.
+  /// The frame goes from where it was built to the socket, when that takes it at once, or else to the send buffer.
   void Send(NetStruct& record, bool boRar) {
     LinkPtr failed;
     std::string failure;
@@ -174,7 +210,13 @@ class MyTcpClient::Session {
       const std::scoped_lock lock(m_lock);
       if (!IsOpen()) return;
       Link& link = *m_link;
-      frame.WriteTo([&](ByteView piece) { link.sendLoopBuffer.Put(piece); });
+      // While a send is in flight, its completion takes what is queued. Otherwise the socket has room, as a rule.
+      std::size_t skip = link.sending.empty() ? WriteAtOnce(link, frame) : 0;
+      frame.WriteTo([&](ByteView piece) {
+        const std::size_t skipped = std::min(skip, piece.size());
+        skip -= skipped;
+        link.sendLoopBuffer.Put(piece.subspan(skipped));
+      });
       if (!link.sending.empty()) return;
       try {
         return SendNext(m_link);
@@ -235,6 +277,8 @@ class MyTcpClient::Session {
       const std::scoped_lock lock(m_lock);
       if (link != m_link) return;
       link->connected = !error;  // Before the line, so that a log handler may greet the server.
+      std::error_code ignored;
+      std::ignore = link->socket.non_blocking(true, ignored);  // For the sends that go out at once.
     }
     Log(kInfo, "Connect suc,ip={},port={},SocketError ={}", host, port, CodeName(error));
     if (error) return Close(SocketErrorOf(error), link);
@@ -286,15 +330,25 @@ class MyTcpClient::Session {
     }
   }
 
+  /// What the socket takes of the frame without waiting. A failure is left to the send that follows to report.
+  static std::size_t WriteAtOnce(Link& link, const NetStruct::Frame& frame) {
+    std::array<asio::const_buffer, 3> pieces;
+    auto piece = pieces.begin();
+    frame.WriteTo([&](ByteView bytes) { *piece++ = asio::const_buffer(bytes.data(), bytes.size()); });
+    std::error_code ignored;
+    return link.socket.write_some(pieces, ignored);
+  }
+
   /// Sends the rest of what the socket was given, or else everything that has been queued since. The lock is held.
   void SendNext(const LinkPtr& link) {
     if (link->sent == link->sending.size()) {
-      link->sending = link->sendLoopBuffer.GetBuf();
+      link->sendLoopBuffer.TakeAll(link->sending);
       link->sent = 0;
     }
     if (link->sending.empty()) return;
     link->socket.async_write_some(asio::buffer(link->sending) + link->sent,
-                                  std::bind_front(&Session::SendComplete, this, link));
+                                  asio::bind_allocator(OperationAllocator<void>(m_sendMemory),
+                                                       std::bind_front(&Session::SendComplete, this, link)));
   }
 
   /// Runs beside the handlers' strand, to which it leaves the disconnect handler.
@@ -325,6 +379,8 @@ class MyTcpClient::Session {
     });
   }
 
+  /// Outlives every operation, which may give its memory back as the context ends.
+  OperationMemory m_sendMemory;
   asio::io_context m_io;
   asio::strand<asio::io_context::executor_type> m_handlers = asio::make_strand(m_io);
   /// Bodies that a throwing handler left here are delivered after the next receive. Only the strand uses it.

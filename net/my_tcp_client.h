@@ -40,7 +40,8 @@ class MyTcpClient {
   void ReConnect(const std::string& host, int port);
   bool Connected() const;
 
-  /// Queues the message's frame; frames go out whole and in order. While not connected it is dropped.
+  /// Queues the message's frame; frames go out whole and in order. While not connected it is dropped. Once its buffers
+  /// have grown, a send of a plain frame allocates nothing.
   void Send(NetStruct& basecmd, bool boRar);
 
   /// Drops what has not been sent. If there was a socket, `OnDisConnected` runs on this thread before the call returns,

@@ -179,6 +179,21 @@ TEST_F(Frames, WhatIsLeftMovesToTheFrontOfTheSameStorage) {
   const Bytes more(10, 0xEE);
   EXPECT_EQ(AllocationsOf([&] { buffer.Put(more); }).count, 0U);
   EXPECT_EQ(buffer.GetBuf(), Hex("0A0B0C0D EEEEEEEEEEEEEEEEEEEE"));
+
+  // The send side takes turns with an array, and once both have grown neither allocates.
+  Bytes taken(2, 0xFF);
+  const Bytes marks = Hex("00 01 02");
+  const auto takeTurns = [&] {
+    for (std::size_t turn = 0; turn < marks.size(); ++turn) {
+      buffer.Put(more);
+      buffer.Put(ByteView(marks).subspan(turn, 1));
+      buffer.TakeAll(taken);
+    }
+  };
+  takeTurns();
+  EXPECT_EQ(AllocationsOf(takeTurns).count, 0U);
+  EXPECT_EQ(taken, Hex("EEEEEEEEEEEEEEEEEEEE 02"));
+  EXPECT_THAT(buffer.GetBuf(), IsEmpty());
 }
 
 TEST_F(Frames, TextsAndSmallConversions) {

@@ -187,6 +187,20 @@ TEST_F(TcpClient, TheHandlersOfAClientNeverOverlapAndTakeTheBytesInOrder) {
   EXPECT_THAT(disorder, IsEmpty());
 }
 
+TEST_F(TcpClient, AWarmSendAllocatesNothing) {
+  Serve();
+  client->Connect();
+  Events(1);
+  BlobMessage message(Bytes(64 << 10, 'x'));
+  std::size_t allocations = 0;
+  for (std::size_t round = 1; round <= 6; ++round) {
+    const std::size_t count = AllocationsOf([&] { client->Send(message, false); }).count;
+    if (round > 3) allocations += count;
+    ASSERT_TRUE(events.WaitFor(round + 1));
+  }
+  EXPECT_EQ(allocations, 0U);
+}
+
 TEST_F(TcpClient, ARefusedConnectClosesWithItsCodeAndReConnectGoesElsewhere) {
   asio::io_context io;
   const Socket notListening(io, {asio::ip::address_v4::loopback(), 0});
