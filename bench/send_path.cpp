@@ -13,7 +13,8 @@ namespace {
 
 using example::TcpServer;
 
-constexpr int kMessages = 1 << 14;
+constexpr std::int64_t kMessages = 1 << 14;
+constexpr int kRounds = 5;
 constexpr int kBodySize = 64 << 10;
 /// Each receive takes up to a MiB, so that receiving is at its fastest.
 constexpr int kBufferSize = 1 << 20;
@@ -89,10 +90,12 @@ double SendPathRatio(const std::string& /*scratch*/) {
     received.WaitFor(start + kMessages);
   };
 
-  const double ratio = Ratio(5, ours, theirs);
+  const double ratio = Ratio(kRounds, ours, theirs);
   finished = true;
   rounds.release();
-  Require(received.value == 6 * kMessages && read.value == 6 * kMessages * frameSize, "a message went missing");
+  // The rounds and the one that warms up.
+  const std::int64_t sent = (kRounds + 1) * kMessages;
+  Require(received.value == sent && read.value == sent * frameSize, "a message went missing");
   return ratio;
 }
 
