@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-// Each benchmark gives our time divided by its peer's. `scratch` is an empty directory on a real disk.
+// Each benchmark gives a ratio, mostly our time divided by a peer's. `scratch` is an empty directory on a real disk.
 namespace quar::bench {
 
 double PathSearchRatio(const std::string& scratch);
@@ -14,6 +14,10 @@ double UpdateUncappedRatio(const std::string& scratch);
 double DownloadAt30FpsRatio(const std::string& scratch);
 double LargeFrameRatio(const std::string& scratch);
 double SendPathRatio(const std::string& scratch);
+/// The longest frame of an update of one 200 MB file at 60 frames a second, divided by 1/60 s.
+double BigFileFrameRatio(const std::string& scratch);
+/// The player's peak memory in that update, divided by its peak in a boot with nothing to update.
+double BigFileMemoryRatio(const std::string& scratch);
 
 /// Runs the two in turn, once to warm up and then `rounds` times, and divides their median times. `prepare` runs before
 /// each run and is not timed.

@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
                                         {"update_uncapped", &UpdateUncappedRatio},
                                         {"download_at_30fps", &DownloadAt30FpsRatio},
                                         {"large_frame", &LargeFrameRatio},
-                                        {"send_path", &SendPathRatio}}) {
+                                        {"send_path", &SendPathRatio},
+                                        {"big_file_frame", &BigFileFrameRatio},
+                                        {"big_file_memory", &BigFileMemoryRatio}}) {
       if (wanted.empty() || std::ranges::count(wanted, name) > 0)
         RunAlone(name, measure, std::filesystem::path(argv[1]) / name);
     }
