@@ -47,9 +47,9 @@ std::vector<AssetPack::Entry> AssetPack::ReadTable(const std::string& outputDire
 void AssetPack::Extract(const Entry& entry) {
   static constexpr std::int64_t kChunk = 1 << 20;
   CreateDirectories(DirectoryOf(entry.path));
-  ReplaceFile(entry.path, [&](File& file) {
-    for (std::int64_t left = entry.size; left > 0; left -= kChunk) file.Write(TakeMasked(std::min(left, kChunk)));
-  });
+  FileReplacement file(entry.path);
+  for (std::int64_t left = entry.size; left > 0; left -= kChunk) file.Write(TakeMasked(std::min(left, kChunk)));
+  file.Keep();
 }
 
 }  // namespace quar

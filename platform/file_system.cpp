@@ -19,6 +19,7 @@ constexpr std::string_view kUnfinishedPrefix = ".quar-unfinished-";
 
 /// Begins the names of this process's unfinished files. Process ids repeat from boot to boot, so it is random.
 const std::string kOwnUnfinishedPrefix = fmt::format("{}{:08x}-", kUnfinishedPrefix, std::random_device()());
+std::atomic<unsigned> s_replacements = 0;
 
 void Check(const std::error_code& code, std::string_view action, const std::string& path) {
   if (code) throw IoError(fmt::format("cannot {} {}: {}", action, path, code.message()));
@@ -65,24 +66,39 @@ std::optional<std::string> JoinUnderRoot(std::string_view root, std::string_view
   return JoinPath(root, name);
 }
 
-void ReplaceFile(const std::string& path, const std::function<void(File&)>& write) {
-  static std::atomic<unsigned> serial = 0;
-  const std::string unfinished = JoinPath(DirectoryOf(path), kOwnUnfinishedPrefix + std::to_string(serial++));
-  File file(unfinished, File::Mode::CreateNew);
+FileReplacement::FileReplacement(std::string path)
+    : m_path(std::move(path)),
+      m_unfinished(JoinPath(DirectoryOf(m_path), kOwnUnfinishedPrefix + std::to_string(s_replacements++))),
+      m_file(m_unfinished, File::Mode::CreateNew) {}
+
+FileReplacement::~FileReplacement() {
+  std::error_code ignored;
+  if (!m_kept) fs::remove(m_unfinished, ignored);
+}
+
+void FileReplacement::Write(ByteView bytes) {
+  m_synced = false;
+  m_file.Write(bytes);
+}
+
+void FileReplacement::Sync() {
+  m_file.Sync();
+  m_synced = true;
+}
+
+void FileReplacement::Keep() {
+  if (m_kept) throw InvalidOperationError("the file has been kept already");
+  if (!m_synced) Sync();
   std::error_code code;
-  try {
-    write(file);
-    file.Sync();
-    fs::rename(unfinished, path, code);
-    Check(code, "replace", path);
-  } catch (...) {
-    fs::remove(unfinished, code);
-    throw;
-  }
+  fs::rename(m_unfinished, m_path, code);
+  Check(code, "replace", m_path);
+  m_kept = true;
 }
 
 void ReplaceFile(const std::string& path, ByteView bytes) {
-  ReplaceFile(path, [bytes](File& file) { file.Write(bytes); });
+  FileReplacement replacement(path);
+  replacement.Write(bytes);
+  replacement.Keep();
 }
 
 void SyncDirectory(const std::string& path) { File(path, File::Mode::Read).Sync(); }

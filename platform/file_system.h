@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,15 +30,39 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 /// absolute, hold a ".." step (with either kind of slash) or a zero byte, or name a directory.
 std::optional<std::string> JoinUnderRoot(std::string_view root, std::string_view name);
 
-/// Writes beside `path`, syncs and renames, so that at any moment `path` holds either the whole old file or the whole
-/// new one. When `write` throws, nothing changes. The directory must exist.
-void ReplaceFile(const std::string& path, const std::function<void(File&)>& write);
+/// A new file beside `path` that takes its place at `Keep`, so that at any moment `path` holds either the whole old
+/// file or the whole new one. Until then `path` is untouched. A file that is never kept is removed by the destructor,
+/// or, if the process dies first, by `RemoveUnfinishedFiles` at the next start. One thread at a time, whichever it is.
+class FileReplacement {
+ public:
+  /// The directory must exist.
+  explicit FileReplacement(std::string path);
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  void Write(ByteView bytes);
+  /// Returns once everything written has reached the disk.
+  void Sync();
+  /// Syncs what is not yet synced and renames the file to the path. Once only.
+  void Keep();
+
+ private:
+  std::string m_path;
+  std::string m_unfinished;
+  File m_file;
+  bool m_synced = false;
+  bool m_kept = false;
+};
+
+/// Writes `bytes` through a `FileReplacement` and keeps them.
 void ReplaceFile(const std::string& path, ByteView bytes);
 
 /// Makes the renames in a directory survive a loss of power.
 void SyncDirectory(const std::string& path);
 
-/// Deletes what `ReplaceFile` left under `root` in earlier processes that were killed. It never fails.
+/// Deletes the files of `FileReplacement`s under `root` that earlier processes left when they were killed. It never
+/// fails.
 void RemoveUnfinishedFiles(const std::string& root);
 
 }  // namespace quar

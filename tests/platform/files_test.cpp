@@ -17,15 +17,14 @@ TEST_F(Files, NamesFromOutsideStayUnderTheirRoot) {
   EXPECT_EQ(JoinUnderRoot("root", std::string("a\0b", 3)), std::nullopt);
 }
 
-TEST_F(Files, AFailedReplacementLeavesTheOldFileAndNothingElse) {
+TEST_F(Files, AReplacementThatIsNotKeptLeavesTheOldFileAndNothingElse) {
   WriteFile(Path("d/file"), "old");
-  const auto failHalfWay = [&](File& file) {
-    file.Write(AsBytes("ne"));
+  {
+    FileReplacement replacement(Path("d/file"));
+    replacement.Write(AsBytes("ne"));
     RemoveUnfinishedFiles(Path("d"));
     EXPECT_THAT(FilesUnder(Path("d")), SizeIs(2)) << "this process's own work is not a leftover";
-    throw IoError("disk full");
-  };
-  EXPECT_THROW(ReplaceFile(Path("d/file"), failHalfWay), IoError);
+  }
   EXPECT_EQ(ReadText(Path("d/file")), "old");
   EXPECT_THAT(FilesUnder(Path("d")), ElementsAre("file"));
 }
