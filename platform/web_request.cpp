@@ -25,6 +25,11 @@ WebRequest WebRequest::PostForm(std::string url, std::string_view text) {
   return Post(std::move(url), ToBytes(AsBytes(PercentEncode(text, "-._~"))), "application/x-www-form-urlencoded");
 }
 
+WebSettings& WebRequest::Settings() {
+  static WebSettings settings;
+  return settings;
+}
+
 void WebRequest::SetTimeout(int seconds) {
   if (!m_sent) m_transfer->timeoutSeconds = seconds;
 }

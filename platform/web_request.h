@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -10,8 +11,19 @@ namespace quar {
 
 struct WebTransfer;
 
+/// What every request takes when it is made. Main thread only.
+struct WebSettings {
+  /// A transfer that neither receives nor sends a byte for this long ends as a network error, as a link that dies
+  /// without a reset would otherwise hold it for ever. A slow transfer that keeps moving is never cut.
+  static constexpr std::chrono::seconds kStallLimit{30};
+
+  std::chrono::milliseconds stallLimit = kStallLimit;
+  /// A PEM file of the certificate authorities that HTTPS trusts; empty for the system's store.
+  std::string trustedCertificates;
+};
+
 /// One GET or POST over HTTP or HTTPS, or the read of a local file given as a "file:" URL with one or more slashes
-/// or as a bare path.
+/// or as a bare path. A request that starts on HTTPS follows redirects to HTTPS only.
 ///
 /// The transfer runs on a thread that all requests share, so it neither blocks a frame nor waits for one. Destroying
 /// the request abandons the transfer and frees its body. The request itself belongs to the main thread.
@@ -25,6 +37,7 @@ class WebRequest {
   static WebRequest Post(std::string url, Bytes body, std::string contentType);
   /// Sends `text`, escaped, as a form body.
   static WebRequest PostForm(std::string url, std::string_view text);
+  static WebSettings& Settings();
 
   /// A limit on the whole transfer; 0 for none.
   void SetTimeout(int seconds);
@@ -40,7 +53,8 @@ class WebRequest {
   /// 0 when no answer came; 200 for a local file.
   int Status() const;
   bool IsHttpError() const { return Status() >= 400; }
-  /// No answer, a time-out, an untrusted certificate, a body cut short or a missing local file.
+  /// No answer, a time-out, a stall, an untrusted certificate, a redirect from HTTPS to HTTP, a body cut short or a
+  /// missing local file.
   bool IsNetworkError() const;
   /// Empty unless one of the two errors is set.
   std::string ErrorText() const;

@@ -19,6 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using Steady = std::chrono::steady_clock;
+
 /// A server can announce any length. Beyond this, room is made only as the bytes arrive.
 constexpr curl_off_t kMaxReservation = curl_off_t{512} << 20;
 
@@ -46,12 +48,15 @@ class HttpTransfer {
   HttpTransfer(CURLM* multi, std::shared_ptr<WebTransfer> transfer) : m_multi(multi), m_transfer(std::move(transfer)) {
     Set(CURLOPT_URL, WireUrl(m_transfer->url).c_str());
     Set(CURLOPT_PROTOCOLS_STR, "http,https");
-    Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Or whoever sits on the network could answer in place of the server that the address names.
+    Set(CURLOPT_REDIR_PROTOCOLS_STR, LowerCase(m_transfer->url).starts_with("https:") ? "https" : "http,https");
     Set(CURLOPT_FOLLOWLOCATION, 1L);
     Set(CURLOPT_MAXREDIRS, 32L);
     Set(CURLOPT_NOSIGNAL, 1L);
-    Set(CURLOPT_TCP_KEEPALIVE, 1L);  // Or a connection that died silently would be waited on for ever.
     Set(CURLOPT_TIMEOUT, static_cast<long>(std::max(m_transfer->timeoutSeconds, 0)));
+    if (const std::string& trusted = m_transfer->settings.trustedCertificates; !trusted.empty()) {
+      Set(CURLOPT_CAINFO, trusted.c_str());
+    }
     Set(CURLOPT_BUFFERSIZE, 256L * 1024);
     Set(CURLOPT_ERRORBUFFER, m_error.data());
     Set(CURLOPT_WRITEFUNCTION, &Receive);
@@ -72,18 +77,49 @@ class HttpTransfer {
   bool IsOver() const { return m_transfer->done || m_transfer->abandoned; }
 
   void Finish(CURLcode result) {
-    long status = 0;
-    curl_easy_getinfo(Easy(), CURLINFO_RESPONSE_CODE, &status);
-    m_transfer->status = static_cast<int>(status);
-    if (result != CURLE_OK) m_transfer->networkError = m_error[0] != 0 ? m_error.data() : curl_easy_strerror(result);
-    m_transfer->done = true;
+    End(result == CURLE_OK ? "" : m_error[0] != 0 ? m_error.data() : curl_easy_strerror(result));
   }
+
+  /// Ends the transfer once it has moved no byte for the stall limit.
+  void Watch(Steady::time_point now) {
+    if (IsOver()) return;
+    if (const auto moved = Moved(); moved != m_moved) {
+      m_moved = moved;
+      m_lastMove = now;
+    }
+    if (now >= Deadline()) {
+      End(fmt::format("nothing moved for {:g} s", std::chrono::duration<double>(StallLimit()).count()));
+    }
+  }
+
+  Steady::time_point Deadline() const { return m_lastMove + StallLimit(); }
 
  private:
   void Set(CURLoption option, auto value) {
     if (const CURLcode result = curl_easy_setopt(Easy(), option, value); result != CURLE_OK) {
       throw IoError(curl_easy_strerror(result));
     }
+  }
+
+  std::chrono::milliseconds StallLimit() const { return m_transfer->settings.stallLimit; }
+
+  /// The bytes received, sent and received as headers so far.
+  std::array<curl_off_t, 3> Moved() const {
+    std::array<curl_off_t, 3> moved{};
+    long headers = 0;
+    curl_easy_getinfo(Easy(), CURLINFO_SIZE_DOWNLOAD_T, &moved[0]);
+    curl_easy_getinfo(Easy(), CURLINFO_SIZE_UPLOAD_T, &moved[1]);
+    curl_easy_getinfo(Easy(), CURLINFO_HEADER_SIZE, &headers);
+    moved[2] = headers;
+    return moved;
+  }
+
+  void End(std::string networkError) {
+    long status = 0;
+    curl_easy_getinfo(Easy(), CURLINFO_RESPONSE_CODE, &status);
+    m_transfer->status = static_cast<int>(status);
+    m_transfer->networkError = std::move(networkError);
+    m_transfer->done = true;
   }
 
   static std::size_t Receive(char* data, std::size_t /*one*/, std::size_t size, void* context) noexcept {
@@ -103,6 +139,8 @@ class HttpTransfer {
 
   CURLM* m_multi;
   std::shared_ptr<WebTransfer> m_transfer;
+  std::array<curl_off_t, 3> m_moved{};
+  Steady::time_point m_lastMove = Steady::now();
   std::array<char, CURL_ERROR_SIZE> m_error{};
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> m_headers{nullptr, &curl_slist_free_all};
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_easy{curl_easy_init(), &curl_easy_cleanup};
@@ -134,10 +172,15 @@ class TransferThread {
     while (const CURLMsg* const message = curl_multi_info_read(m_multi, &count)) {
       std::ranges::find(m_running, message->easy_handle, &HttpTransfer::Easy)->Finish(message->data.result);
     }
+    const auto now = Steady::now();
+    for (HttpTransfer& transfer : m_running) transfer.Watch(now);
     std::erase_if(m_running, std::mem_fn(&HttpTransfer::IsOver));
 
-    const std::stop_callback wake(stop, [this] { Wake(); });
-    curl_multi_poll(m_multi, nullptr, 0, std::chrono::milliseconds(1min).count(), nullptr);
+    auto wake = now + 1min;
+    for (const HttpTransfer& transfer : m_running) wake = std::min(wake, transfer.Deadline());
+    const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
+    const std::stop_callback waking(stop, [this] { Wake(); });
+    curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(timeout.count()), nullptr);
     return 0ms;
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/web_request.h"
 
 namespace quar {
 
@@ -20,6 +21,7 @@ struct WebTransfer {
   std::string url;
   std::optional<Upload> upload;
   int timeoutSeconds = 0;
+  WebSettings settings = WebRequest::Settings();
 
   int status = 0;
   Bytes body;

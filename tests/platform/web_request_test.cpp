@@ -3,8 +3,7 @@
 #include <future>
 
 #include "example/servers/http_server.h"
-#include "platform/scene_object.h"
-#include "tests/support/support.h"
+#include "tests/support/web_test.h"
 
 namespace quar::test {
 namespace {
@@ -13,16 +12,7 @@ using example::HttpServer;
 using httplib::Request;
 using httplib::Response;
 
-struct Web : EngineTest {
-  WebRequest Finish(WebRequest request) {
-    const auto routine = host->StartRoutine(request.Send());
-    EXPECT_TRUE(RunUntil([&] { return routine->IsDone(); }));
-    return request;
-  }
-  WebRequest Get(const std::string& url) { return Finish(WebRequest(url)); }
-
-  Handle<Script> host = SceneObject::Create("host")->AddComponent<Script>();
-};
+using Web = WebTest;
 
 TEST_F(Web, EscapesNamesReusesConnectionsAndReportsStatus) {
   Collected<int> ports;
@@ -133,18 +123,7 @@ TEST_F(Web, NeitherBlocksFramesNorNeedsThem) {
 }
 
 TEST_F(Web, RefusesACertificateThatNobodyVouchesFor) {
-  const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"),
-                                                                &EVP_PKEY_free);
-  const std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), &X509_free);
-  X509_NAME* const name = X509_get_subject_name(certificate.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, AsBytes("127.0.0.1").data(), -1, -1, 0);
-  X509_set_issuer_name(certificate.get(), name);
-  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600);
-  X509_set_pubkey(certificate.get(), key.get());
-  X509_sign(certificate.get(), key.get(), EVP_sha256());
-  const HttpServer server([](httplib::Server&) {}, std::make_unique<httplib::SSLServer>(certificate.get(), key.get()));
-
+  const HttpServer server([](httplib::Server&) {}, TestCertificate().Server());
   const WebRequest request = Get("https://127.0.0.1:" + std::to_string(server.Port()) + "/");
   EXPECT_TRUE(request.IsNetworkError());
   EXPECT_THAT(request.ErrorText(), HasSubstr("self-signed certificate"));

@@ -1,0 +1,64 @@
+#include "example/servers/http_server.h"
+#include "tests/support/web_test.h"
+
+namespace quar::test {
+namespace {
+
+using example::HttpServer;
+using httplib::Request;
+using httplib::Response;
+
+using HostileNetwork = WebTest;
+
+TEST_F(HostileNetwork, AQuietTransferIsGivenUpAndASlowOneThatMovesIsNot) {
+  WebRequest::Settings().stallLimit = 1s;
+  Gate gate;
+  const HttpServer server([&](httplib::Server& routes) {
+    routes.Get("/half", [&](const Request&, Response& response) { HalfThenSilence(response, 1000, gate.Passage()); });
+    routes.Get("/slow", [](const Request&, Response& response) { Trickle(response, 30, 100ms); });
+  });
+  WebRequest half(server.Url("/half"));
+  host->StartRoutine(half.Send());
+  const WebRequest slow = Finish(WebRequest(server.Url("/slow")));
+  EXPECT_EQ(slow.Text(), std::string(30, 't'));
+  EXPECT_EQ(slow.ErrorText(), "");
+
+  EXPECT_TRUE(WaitUntil([&] { return half.IsDone(); }));
+  gate.Open();  // Or the server would wait for its handler for ever.
+  EXPECT_TRUE(half.IsNetworkError());
+  EXPECT_EQ(half.ErrorText(), "nothing moved for 1 s");
+}
+
+TEST_F(HostileNetwork, HttpsFollowsRedirectsToHttpsOnly) {
+  const TestCertificate certificate;
+  certificate.Write(Path("trusted.pem"));
+  WebRequest::Settings().trustedCertificates = Path("trusted.pem");
+  Collected<std::string> plainRequests;
+  const HttpServer plain([&](httplib::Server& routes) {
+    routes.Get(".*", [&](const Request& request, Response& response) {
+      plainRequests.Add(request.path);
+      response.body = "plain";
+    });
+  });
+  const HttpServer secure(
+      [&](httplib::Server& routes) {
+        routes.Get("/here", [](const Request&, Response& response) { response.body = "secure"; });
+        routes.Get("/moved", [](const Request&, Response& response) { response.set_redirect("/here"); });
+        routes.Get("/down", [&](const Request&, Response& response) { response.set_redirect(plain.Url("/file")); });
+      },
+      certificate.Server());
+  const std::string secureUrl = "https://127.0.0.1:" + std::to_string(secure.Port());
+
+  EXPECT_EQ(Finish(WebRequest(secureUrl + "/moved")).Text(), "secure");
+  const WebRequest downgraded = Get(secureUrl + "/down");
+  EXPECT_TRUE(downgraded.IsNetworkError());
+  EXPECT_THAT(plainRequests.All(), IsEmpty());
+
+  const HttpServer upgrading([&](httplib::Server& routes) {
+    routes.Get("/up", [&](const Request&, Response& response) { response.set_redirect(secureUrl + "/here"); });
+  });
+  EXPECT_EQ(Finish(WebRequest(upgrading.Url("/up"))).Text(), "secure") << "plain HTTP may go anywhere on the web";
+}
+
+}  // namespace
+}  // namespace quar::test
