@@ -204,11 +204,11 @@ Routine LibUpdater::UpdateCompare(Shared updater) {
 
 Routine LibUpdater::Download(Shared updater, LibVersionData file) {
   const std::string url = VersionFolderUrl() + file.idField;
-  if (const auto target = JoinUnderRoot(LaunchInfo::OutsideABPath(), file.idField)) {
-    const auto onComplete = [updater, file, path = *target](const WebRequest& request, bool success) {
-      return updater->OnDownLoadComplete(request, success, file, path);
+  if (auto target = JoinUnderRoot(LaunchInfo::OutsideABPath(), file.idField)) {
+    const auto onComplete = [updater, file](WebRequest& request, bool success) {
+      return updater->OnDownLoadComplete(request, success, file);
     };
-    co_await WWWLoader::SendServerUrl(url, Recording(updater, onComplete));
+    co_await WWWLoader::SaveServerUrl(url, std::move(*target), Recording(updater, onComplete));
   } else {
     updater->mStepDone = false;
     GameLog::LogError("[LibUpdater] download failed, filePath=" + url);
@@ -216,8 +216,8 @@ Routine LibUpdater::Download(Shared updater, LibVersionData file) {
   updater->mIsDownloadSuc = updater->mIsDownloadSuc && updater->mStepDone;
 }
 
-bool LibUpdater::OnDownLoadComplete(const WebRequest& request, bool bSuccess, const LibVersionData& file,
-                                    const std::string& target) {
+/// The body is on disk beside its target already, so only the rename is left.
+bool LibUpdater::OnDownLoadComplete(WebRequest& request, bool bSuccess, const LibVersionData& file) {
   const std::string& url = request.Url();
   if (!bSuccess) {
     GameLog::LogError(LaunchInfo::GetUdpateLangage("CustomInfoError") + url);
@@ -225,14 +225,13 @@ bool LibUpdater::OnDownLoadComplete(const WebRequest& request, bool bSuccess, co
   }
   GameLog::LogError("OnDownLoadComplete bSuccess:" + url);  // As an error, so that `showLog` cannot hide it.
 
-  if (const std::string md5 = NewCoreLoader::GetMd5(request.Body()); md5 != file.md5Field) {
-    GameLog::LogError("[LibUpdater] download failed, md5 is not match, filePath=" + url + ",downMd5=" + md5 +
-                      ",serverMd5=" + file.md5Field);
-    return false;
-  }
   try {
-    CreateDirectories(DirectoryOf(target));
-    ReplaceFile(target, request.Body());
+    if (const std::string md5 = NewCoreLoader::GetMd5(request.SavedMd5()); md5 != file.md5Field) {
+      GameLog::LogError("[LibUpdater] download failed, md5 is not match, filePath=" + url + ",downMd5=" + md5 +
+                        ",serverMd5=" + file.md5Field);
+      return false;
+    }
+    request.KeepFile();
   } catch (const IoError&) {
     GameLog::LogError("[LibUpdater] download failed, filePath=" + url + ",exception=" + CurrentError().Text());
     return false;

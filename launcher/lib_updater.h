@@ -56,8 +56,7 @@ class LibUpdater {
 
   void OnLoadLocalVerisonHandle(WebRequest& request, bool bSuccess, const std::string& strUrl);
   bool OnLoadRemoteVersion(const WebRequest& request, bool bSuccess);
-  bool OnDownLoadComplete(const WebRequest& request, bool bSuccess, const LibVersionData& file,
-                          const std::string& target);
+  bool OnDownLoadComplete(WebRequest& request, bool bSuccess, const LibVersionData& file);
   bool IsUnchanged(const LibVersionData& file) const;
   void WriteLocalLibVersion() const;
   /// Saves the local list without the files that differ in `wanted`, the remote list. False when it cannot, and then

@@ -49,6 +49,7 @@ std::optional<CodeModule> NewCoreLoader::DecodeDllFile(ByteView CodeContext) {
   return code ? std::optional(CodeRuntime::LoadModule(*code)) : std::nullopt;
 }
 
-std::string NewCoreLoader::GetMd5(ByteView bytes) { return fmt::format("{:X}", fmt::join(Md5(bytes), "")); }
+std::string NewCoreLoader::GetMd5(ByteView bytes) { return GetMd5(Md5(bytes)); }
+std::string NewCoreLoader::GetMd5(const Md5Digest& digest) { return fmt::format("{:X}", fmt::join(digest, "")); }
 
 }  // namespace quar

@@ -27,6 +27,7 @@ class NewCoreLoader {
   /// The digest as version lists spell it: upper-case hex, each byte without a leading zero.
   /// Published lists use this form, so it is 16 to 32 characters long and must not be padded.
   static std::string GetMd5(ByteView bytes);
+  static std::string GetMd5(const Md5Digest& digest);
   static Md5Digest GetMd5Bytes(ByteView bytes) { return Md5(bytes); }
 
  private:

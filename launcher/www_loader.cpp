@@ -49,6 +49,12 @@ Routine WWWLoader::SendServerUrl(std::string url, WebRequestDownLoadFile downLoa
   return Refuse(WebRequest(std::move(url)), std::move(downLoadCallBack));
 }
 
+Routine WWWLoader::SaveServerUrl(std::string url, std::string target, WebRequestDownLoadFile downLoadCallBack) {
+  if (!IsWebAddress(url)) return Refuse(WebRequest(std::move(url)), std::move(downLoadCallBack));
+  return Perform(WebRequest::ToFile(std::move(url), std::move(target)), std::move(downLoadCallBack), 0,
+                 OnFailure::Warn);
+}
+
 Routine WWWLoader::PostUrl(std::string url, std::string_view postData, WebRequestDownLoadFile downLoadCallBack,
                            int timeout) {
   return Perform(WebRequest::PostForm(std::move(url), postData), std::move(downLoadCallBack), timeout,

@@ -10,11 +10,29 @@
 
 namespace quar {
 
+namespace {
+
+void Check(int result) {
+  if (result != 1) throw InvalidOperationError("MD5 is not available");
+}
+
+}  // namespace
+
 Md5Digest Md5(ByteView bytes) {
+  Md5Hasher hasher;
+  hasher.Add(bytes);
+  return hasher.Finish();
+}
+
+Md5Hasher::Md5Hasher() : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free) {
+  Check(m_context ? EVP_DigestInit_ex(m_context.get(), EVP_md5(), nullptr) : 0);
+}
+
+void Md5Hasher::Add(ByteView bytes) { Check(EVP_DigestUpdate(m_context.get(), bytes.data(), bytes.size())); }
+
+Md5Digest Md5Hasher::Finish() {
   Md5Digest digest{};
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), nullptr, EVP_md5(), nullptr) != 1) {
-    throw InvalidOperationError("MD5 is not available");
-  }
+  Check(EVP_DigestFinal_ex(m_context.get(), digest.data(), nullptr));
   return digest;
 }
 

@@ -25,6 +25,12 @@ WebRequest WebRequest::PostForm(std::string url, std::string_view text) {
   return Post(std::move(url), ToBytes(AsBytes(PercentEncode(text, "-._~"))), "application/x-www-form-urlencoded");
 }
 
+WebRequest WebRequest::ToFile(std::string url, std::string target) {
+  WebRequest request(std::move(url));
+  request.m_transfer->saved = std::make_unique<SavedBody>(std::move(target));
+  return request;
+}
+
 WebSettings& WebRequest::Settings() {
   static WebSettings settings;
   return settings;
@@ -57,5 +63,14 @@ std::string WebRequest::ErrorText() const {
 ByteView WebRequest::Body() const { return IsDone() ? m_transfer->body : ByteView(); }
 Bytes WebRequest::TakeBody() { return IsDone() ? std::move(m_transfer->body) : Bytes(); }
 std::string WebRequest::Text() const { return std::string(AsText(WithoutUtf8Bom(Body()))); }
+
+const Md5Digest& WebRequest::SavedMd5() const { return Saved().Md5(); }
+void WebRequest::KeepFile() { Saved().Keep(); }
+
+SavedBody& WebRequest::Saved() const {
+  if (!m_transfer->saved) throw InvalidOperationError("the request keeps its body in memory");
+  if (!IsDone()) throw IoError("the body of " + Url() + " is not saved yet");
+  return *m_transfer->saved;
+}
 
 }  // namespace quar

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/digest.h"
 #include "platform/routine.h"
 
 namespace quar {
 
 struct WebTransfer;
+class SavedBody;
 
 /// What every request takes when it is made. Main thread only.
 struct WebSettings {
@@ -37,6 +39,12 @@ class WebRequest {
   static WebRequest Post(std::string url, Bytes body, std::string contentType);
   /// Sends `text`, escaped, as a form body.
   static WebRequest PostForm(std::string url, std::string_view text);
+  /// A GET whose body goes to a new file beside `target` as it arrives, in place of memory, with missing folders
+  /// made. The transfer's thread computes the body's MD5 digest on the way and syncs the file at the end, and only
+  /// `KeepFile` puts it in place of `target`. A body that is not kept is removed with the request, or, if the process
+  /// dies first, by `RemoveUnfinishedFiles`.
+  static WebRequest ToFile(std::string url, std::string target);
+
   static WebSettings& Settings();
 
   /// A limit on the whole transfer; 0 for none.
@@ -54,18 +62,27 @@ class WebRequest {
   int Status() const;
   bool IsHttpError() const { return Status() >= 400; }
   /// No answer, a time-out, a stall, an untrusted certificate, a redirect from HTTPS to HTTP, a body cut short or a
-  /// missing local file.
+  /// missing local file. A body that reached the request but not its file is none: `SavedMd5` tells that.
   bool IsNetworkError() const;
   /// Empty unless one of the two errors is set.
   std::string ErrorText() const;
 
+  /// Empty for `ToFile`.
   ByteView Body() const;
   /// Moves the body out, without a copy.
   Bytes TakeBody();
   /// The body without a byte-order mark.
   std::string Text() const;
 
+  /// For `ToFile`, the digest of the body once all of it is on disk. Otherwise an `IoError`: the one that stopped the
+  /// writing, if any.
+  const Md5Digest& SavedMd5() const;
+  /// For `ToFile`, renames the saved body to the target. An `IoError` leaves the target as it was.
+  void KeepFile();
+
  private:
+  SavedBody& Saved() const;
+
   std::shared_ptr<WebTransfer> m_transfer;
   bool m_sent = false;
 };

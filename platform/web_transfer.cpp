@@ -24,6 +24,9 @@ using Steady = std::chrono::steady_clock;
 /// A server can announce any length. Beyond this, room is made only as the bytes arrive.
 constexpr curl_off_t kMaxReservation = curl_off_t{512} << 20;
 
+/// What libcurl hands over at a time at most, and what a local file is read in.
+constexpr std::int64_t kPieceSize = 256 << 10;
+
 /// None for a URL that has a scheme other than "file", which may be in either letter case and followed by one slash or
 /// more.
 std::optional<std::string> LocalPathOf(std::string_view url) {
@@ -42,6 +45,33 @@ std::string WireUrl(std::string_view url) {
   return std::string(url.substr(0, path)) + PercentEncode(url.substr(path), "-._~:/?#[]@!$&'()*+,;=%");
 }
 
+/// Into memory, or piece by piece into a saved body.
+void ReadLocalFile(const std::string& path, WebTransfer& transfer) {
+  if (!transfer.saved) {
+    transfer.body = ReadFile(path);
+    return;
+  }
+  File file(path, File::Mode::Read);
+  Bytes piece(kPieceSize);
+  for (std::int64_t left = file.Size(); left > 0 && !transfer.saved->HasFailed(); left -= kPieceSize) {
+    const MutableByteView into = MutableByteView(piece).first(static_cast<std::size_t>(std::min(left, kPieceSize)));
+    file.Read(into);
+    transfer.saved->Add(into);
+  }
+}
+
+/// Hands the transfer to the request, with a saved body on disk or gone.
+void Complete(WebTransfer& transfer) {
+  if (SavedBody* const saved = transfer.saved.get()) {
+    if (transfer.networkError.empty() && transfer.status < 400) {
+      saved->Finish();
+    } else {
+      saved->Discard();
+    }
+  }
+  transfer.done = true;
+}
+
 /// A transfer for as long as libcurl works on it.
 class HttpTransfer {
  public:
@@ -57,7 +87,7 @@ class HttpTransfer {
     if (const std::string& trusted = m_transfer->settings.trustedCertificates; !trusted.empty()) {
       Set(CURLOPT_CAINFO, trusted.c_str());
     }
-    Set(CURLOPT_BUFFERSIZE, 256L * 1024);
+    Set(CURLOPT_BUFFERSIZE, static_cast<long>(kPieceSize));
     Set(CURLOPT_ERRORBUFFER, m_error.data());
     Set(CURLOPT_WRITEFUNCTION, &Receive);
     Set(CURLOPT_WRITEDATA, this);
@@ -77,7 +107,11 @@ class HttpTransfer {
   bool IsOver() const { return m_transfer->done || m_transfer->abandoned; }
 
   void Finish(CURLcode result) {
-    End(result == CURLE_OK ? "" : m_error[0] != 0 ? m_error.data() : curl_easy_strerror(result));
+    if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_transfer->saved && m_transfer->saved->HasFailed())) {
+      End({});
+    } else {
+      End(m_error[0] != 0 ? m_error.data() : curl_easy_strerror(result));
+    }
   }
 
   /// Ends the transfer once it has moved no byte for the stall limit.
@@ -119,11 +153,14 @@ class HttpTransfer {
     curl_easy_getinfo(Easy(), CURLINFO_RESPONSE_CODE, &status);
     m_transfer->status = static_cast<int>(status);
     m_transfer->networkError = std::move(networkError);
-    m_transfer->done = true;
+    Complete(*m_transfer);
   }
 
   static std::size_t Receive(char* data, std::size_t /*one*/, std::size_t size, void* context) noexcept {
     const auto& self = *static_cast<HttpTransfer*>(context);
+    if (SavedBody* const saved = self.m_transfer->saved.get()) {
+      return saved->Add(AsBytes({data, size})) ? size : CURL_WRITEFUNC_ERROR;
+    }
     Bytes& body = self.m_transfer->body;
     try {
       if (curl_off_t announced = 0; body.empty()) {
@@ -196,12 +233,12 @@ class TransferThread {
         m_running.emplace_back(m_multi, transfer);
         return;
       }
-      transfer->body = ReadFile(*path);
+      ReadLocalFile(*path, *transfer);
       transfer->status = 200;
     } catch (const std::exception& error) {
       transfer->networkError = error.what();
     }
-    transfer->done = true;
+    Complete(*transfer);
   }
 
   CURLM* m_multi = MakeMulti();
@@ -212,6 +249,55 @@ class TransferThread {
 };
 
 }  // namespace
+
+bool SavedBody::Add(ByteView bytes) noexcept {
+  if (HasFailed()) return false;
+  try {
+    if (!m_file) Open();
+    m_file->Write(bytes);
+    m_hasher.Add(bytes);
+    return true;
+  } catch (...) {
+    Fail();
+    return false;
+  }
+}
+
+void SavedBody::Finish() noexcept {
+  if (HasFailed()) return;
+  try {
+    if (!m_file) Open();
+    m_file->Sync();
+    m_md5 = m_hasher.Finish();
+  } catch (...) {
+    Fail();
+  }
+}
+
+void SavedBody::Discard() noexcept {
+  m_file.reset();
+  if (!HasFailed()) m_error = std::make_exception_ptr(IoError("nothing of " + m_target + " was saved"));
+}
+
+const Md5Digest& SavedBody::Md5() const {
+  if (!m_md5) std::rethrow_exception(m_error);
+  return *m_md5;
+}
+
+void SavedBody::Keep() {
+  Md5();
+  m_file->Keep();
+}
+
+void SavedBody::Open() {
+  CreateDirectories(DirectoryOf(m_target));
+  m_file.emplace(m_target);
+}
+
+void SavedBody::Fail() noexcept {
+  m_error = std::current_exception();
+  m_file.reset();
+}
 
 void StartTransfer(std::shared_ptr<WebTransfer> transfer) { ProcessWide<TransferThread>().Start(std::move(transfer)); }
 

@@ -1,14 +1,44 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/digest.h"
+#include "platform/file_system.h"
 #include "platform/web_request.h"
 
 namespace quar {
+
+/// A body on its way to a file beside its target. The transfer thread writes it; then it belongs to the main thread.
+class SavedBody {
+ public:
+  explicit SavedBody(std::string target) : m_target(std::move(target)) {}
+
+  /// False, with the file gone, once the bytes cannot be written.
+  bool Add(ByteView bytes) noexcept;
+  /// After the last byte: syncs the file, made even for an empty body, and finishes the digest.
+  void Finish() noexcept;
+  /// The transfer failed, so the file goes.
+  void Discard() noexcept;
+  bool HasFailed() const { return m_error != nullptr; }
+
+  const Md5Digest& Md5() const;
+  void Keep();
+
+ private:
+  void Open();
+  void Fail() noexcept;
+
+  std::string m_target;
+  std::optional<FileReplacement> m_file;
+  Md5Hasher m_hasher;
+  std::optional<Md5Digest> m_md5;
+  std::exception_ptr m_error;
+};
 
 /// What a `WebRequest` shares with the transfer thread. That thread only reads the first group of fields, and owns the
 /// second until it sets `done`.
@@ -26,6 +56,7 @@ struct WebTransfer {
   int status = 0;
   Bytes body;
   std::string networkError;
+  std::unique_ptr<SavedBody> saved;  ///< In place of `body`, for a body that goes to a file.
 
   std::atomic<bool> done = false;
   std::atomic<bool> abandoned = false;

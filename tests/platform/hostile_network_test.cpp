@@ -1,4 +1,5 @@
 #include "example/servers/http_server.h"
+#include "platform/file_system.h"
 #include "tests/support/web_test.h"
 
 namespace quar::test {
@@ -10,6 +11,41 @@ using httplib::Response;
 
 using HostileNetwork = WebTest;
 
+TEST_F(HostileNetwork, ASavedBodyTakesTheTargetsPlaceOnlyWhenKept) {
+  const std::string body(300000, 'n');
+  const HttpServer server([&](httplib::Server& routes) {
+    routes.Get("/new", [&](const Request&, Response& response) { response.body = body; });
+  });
+  WriteFile(Path("d/target"), "old");
+  WebRequest saved = Finish(WebRequest::ToFile(server.Url("/new"), Path("d/target")));
+  EXPECT_EQ(saved.SavedMd5(), Md5(AsBytes(body)));
+  EXPECT_THAT(saved.Body(), IsEmpty());
+  EXPECT_EQ(ReadText(Path("d/target")), "old");
+  EXPECT_THAT(FilesUnder(Path("d")), SizeIs(2));
+  saved.KeepFile();
+  EXPECT_EQ(ReadText(Path("d/target")), body);
+  EXPECT_THAT(FilesUnder(Path("d")), ElementsAre("target"));
+
+  for (const std::string& source : {server.Url("/new"), Path("d/target")}) {
+    EXPECT_EQ(Finish(WebRequest::ToFile(source, Path("e/f/target"))).SavedMd5(), Md5(AsBytes(body))) << source;
+  }
+  const WebRequest missing = Finish(WebRequest::ToFile(server.Url("/missing"), Path("e/f/target")));
+  EXPECT_TRUE(missing.IsHttpError());
+  EXPECT_THROW(missing.SavedMd5(), IoError);
+  EXPECT_THAT(FilesUnder(Path("e")), IsEmpty()) << "a body that is not kept is removed with its request";
+}
+
+TEST_F(HostileNetwork, ABodyThatCannotBeSavedIsNoNetworkError) {
+  const HttpServer server([&](httplib::Server& routes) {
+    routes.Get("/new", [&](const Request&, Response& response) { response.body = "new"; });
+  });
+  WriteFile(Path("taken"), "a file, not a folder");
+  const WebRequest request = Finish(WebRequest::ToFile(server.Url("/new"), Path("taken/target")));
+  EXPECT_FALSE(request.IsNetworkError());
+  EXPECT_EQ(request.Status(), 200);
+  EXPECT_THROW(request.SavedMd5(), IoError);
+}
+
 TEST_F(HostileNetwork, AQuietTransferIsGivenUpAndASlowOneThatMovesIsNot) {
   WebRequest::Settings().stallLimit = 1s;
   Gate gate;
@@ -17,7 +53,7 @@ TEST_F(HostileNetwork, AQuietTransferIsGivenUpAndASlowOneThatMovesIsNot) {
     routes.Get("/half", [&](const Request&, Response& response) { HalfThenSilence(response, 1000, gate.Passage()); });
     routes.Get("/slow", [](const Request&, Response& response) { Trickle(response, 30, 100ms); });
   });
-  WebRequest half(server.Url("/half"));
+  WebRequest half = WebRequest::ToFile(server.Url("/half"), Path("d/half"));
   host->StartRoutine(half.Send());
   const WebRequest slow = Finish(WebRequest(server.Url("/slow")));
   EXPECT_EQ(slow.Text(), std::string(30, 't'));
@@ -27,6 +63,7 @@ TEST_F(HostileNetwork, AQuietTransferIsGivenUpAndASlowOneThatMovesIsNot) {
   gate.Open();  // Or the server would wait for its handler for ever.
   EXPECT_TRUE(half.IsNetworkError());
   EXPECT_EQ(half.ErrorText(), "nothing moved for 1 s");
+  EXPECT_THAT(FilesUnder(Path("d")), IsEmpty());
 }
 
 TEST_F(HostileNetwork, HttpsFollowsRedirectsToHttpsOnly) {
@@ -50,8 +87,10 @@ TEST_F(HostileNetwork, HttpsFollowsRedirectsToHttpsOnly) {
   const std::string secureUrl = "https://127.0.0.1:" + std::to_string(secure.Port());
 
   EXPECT_EQ(Finish(WebRequest(secureUrl + "/moved")).Text(), "secure");
-  const WebRequest downgraded = Get(secureUrl + "/down");
+  const WebRequest downgraded = Finish(WebRequest::ToFile(secureUrl + "/down", Path("d/file")));
   EXPECT_TRUE(downgraded.IsNetworkError());
+  EXPECT_THROW(downgraded.SavedMd5(), IoError);
+  EXPECT_THAT(FilesUnder(Path("d")), IsEmpty());
   EXPECT_THAT(plainRequests.All(), IsEmpty());
 
   const HttpServer upgrading([&](httplib::Server& routes) {

@@ -20,6 +20,15 @@ struct Player : SiteTest {
     return {prefix, Path("console")};
   }
   std::string Console() const { return ReadText(Path("console")); }
+  /// Its peak so far, in KiB.
+  static int PeakMemory(const ChildProcess& player) {
+    std::ifstream status("/proc/" + NumberText(player.Id()) + "/status");
+    std::string word;
+    while (status >> word && word != "VmHWM:") {
+    }
+    status >> word;
+    return Parse<int>(word);
+  }
   bool WaitForConsole(const std::string& part) const {
     return WaitUntil([&] { return Console().find(part) != std::string::npos; });
   }
@@ -65,13 +74,17 @@ TEST_F(Player, PeakMemoryIsSetByTheLargestFile) {
   Publish(files);
   const ChildProcess player = Start({});
   ASSERT_TRUE(WaitForConsole("complete lib update"));
+  EXPECT_LT(PeakMemory(player), 48 << 10) << "KiB at the peak, for 96 MiB of files";
+}
 
-  std::ifstream status("/proc/" + NumberText(player.Id()) + "/status");
-  std::string word;
-  while (status >> word && word != "VmHWM:") {
-  }
-  status >> word;
-  EXPECT_LT(Parse<int>(word), 48 << 10) << "KiB at the peak, for 96 MiB of files";
+TEST_F(Player, AFileGoesToDiskAsItArrives) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers hold on to freed memory";
+#endif
+  Publish({{"big", Bytes(64 << 20)}});
+  const ChildProcess player = Start({});
+  ASSERT_TRUE(WaitForConsole("complete lib update"));
+  EXPECT_LT(PeakMemory(player), 48 << 10) << "KiB at the peak, for a file of 64 MiB";
 }
 
 TEST_F(Player, ASignalQuitsWithTheLogComplete) {
