@@ -24,9 +24,12 @@ class SavedBody {
   void Finish() noexcept;
   /// The transfer failed, so the file goes.
   void Discard() noexcept;
+  /// True once the body can no longer be saved whole.
   bool HasFailed() const { return m_error != nullptr; }
 
+  /// Once the file is synced; otherwise the error that says why it is not.
   const Md5Digest& Md5() const;
+  /// Renames the synced file to the target.
   void Keep();
 
  private:
