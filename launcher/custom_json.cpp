@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/errors.h"
+#include "platform/unicode.h"
 
 namespace quar {
 namespace {
@@ -76,7 +77,7 @@ void Read(const json& from, CustomJson& to) {
 std::optional<CustomJson> CustomJson::Parse(std::string_view text) {
   try {
     std::optional<CustomJson> document;
-    Read(json::parse(text), document);
+    Read(json::parse(WellFormedUtf8(text)), document);
     return document;
   } catch (const json::exception& error) {
     throw FormatError(error.what());

@@ -6,6 +6,7 @@
 
 #include "core/game_log.h"
 #include "platform/string_tools.h"
+#include "platform/unicode.h"
 
 namespace quar {
 namespace {
@@ -57,7 +58,7 @@ std::vector<std::int64_t> ScriptIndices(std::string_view document) {
     return true;
   };
   try {
-    std::ignore = json::parse(document, collect);
+    std::ignore = json::parse(WellFormedUtf8(document), collect);
   } catch (const json::exception& error) {
     throw FormatError(error.what());
   }

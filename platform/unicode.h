@@ -14,6 +14,10 @@ std::u16string ToUtf16(std::string_view utf8);
 /// Game text to system text. Lone surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view utf16);
 
+/// The text as `ToUtf16` reads it, each maximal ill-formed subpart replaced by U+FFFD, for a reader that would refuse
+/// the whole text for one bad byte.
+inline std::string WellFormedUtf8(std::string_view utf8) { return ToUtf8(ToUtf16(utf8)); }
+
 /// The text's own memory, which is UTF-16LE.
 inline ByteView AsUtf16Bytes(std::u16string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 2};

@@ -193,6 +193,12 @@ TEST_F(Configuration, TheResourceVersionFollowsReviewThenGrayThenServerType) {
   EXPECT_THAT(CustomInfoConfig::GetCopyRightResVersionMapper(), ElementsAre(Pair(0, "")));
 }
 
+TEST_F(Configuration, MalformedUtf8InACustomDocumentReadsAsReplacementCharacters) {
+  EXPECT_EQ(VersionFor("{\"versionNow\": \"a\xF5\xBB\xA4"
+                       "b\xED\xA0\x80\", \"pram1\": \"0\"}"),
+            "a\uFFFD\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD");
+}
+
 TEST_F(Configuration, ABadCustomDocumentStillGivesAVersion) {
   for (const std::string& json :
        {std::string("<html>"), std::string(R"({"approve": 4294967297})"), std::string(R"({"notices": [{"title": 1}]})"),

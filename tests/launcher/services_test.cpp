@@ -96,6 +96,11 @@ TEST_F(HotFixes, TheScriptTableSwitchesOnSums) {
   EXPECT_THAT(ran, ElementsAre(1000, 7));
 }
 
+TEST_F(HotFixes, MalformedUtf8InTheScriptTableIsReadNotRefused) {
+  manager.InitHotFixFuncNames("{\"1\": {\"2\": \"\xC0\xAF\"}}");
+  EXPECT_TRUE(manager.IsHotFix(1, 2));
+}
+
 TEST_F(HotFixes, ABadScriptTableLeavesTheOldOne) {
   manager.InitHotFixFuncNames(R"({"16777210": {"5": 0}})");
   for (const char* table : {"{", "[]", "5", R"({"1": 2})", R"({"1": []})", R"({"x": {"1": 0}})"}) {
