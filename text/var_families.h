@@ -142,6 +142,12 @@ template <class Self, std::uint8_t kKind, int kPoolLimit>
 class TextVar : public ConvertingVar<Self, OptionalText, kKind, kPoolLimit> {
  public:
   using TextVar::ConvertingVar::ConvertingVar;
+  using TextVar::ConvertingVar::CreateVar;
+  // A null pointer is a missing text here too, as it is to the setters.
+  explicit TextVar(const char16_t* text) : TextVar::ConvertingVar(OptionalText(OptionalTextView(text))) {}
+  static std::shared_ptr<Self> CreateVar(const char16_t* text) {
+    return CreateVar(OptionalText(OptionalTextView(text)));
+  }
 
   static OptionalText From(Number auto number) { return detail::VarText(number); }
   static OptionalText From(OptionalTextView text) { return OptionalText(text); }

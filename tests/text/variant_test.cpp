@@ -181,6 +181,7 @@ TEST_F(Variants, ANullTextPointerIsAMissingText) {
   StringVar text(u"a");
   text.SetString(none);
   EXPECT_FALSE(text.GetString() || text.GetBool());
+  EXPECT_FALSE(StringVar::CreateVar(none)->GetString() || WideStrVar(none).GetString());
   IntVar number(1);
   number.SetString(none);
   EXPECT_EQ(number.GetInt(), 0);
