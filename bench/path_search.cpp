@@ -149,7 +149,7 @@ double PathSearchRatio(const std::string& /*scratch*/) {
              perCell(BytesInUse() - before - table));
   const auto ours = [&] {
     for (const auto& [from, to] : trips) {
-      Require(!search.NewFindPath(&map, std::make_shared<GridPos>(from), to, 0, Nav).empty(), "no path");
+      Require(!search.NewFindPath(&map, std::make_shared<GridPos>(from), to, 0, Nav).path.empty(), "no path");
     }
   };
   Peer peer(map);

@@ -89,6 +89,7 @@ void PathFindingManager::CallBack_PathFindThread(const std::stop_token& stop) {
 
 std::vector<GridRef> PathFindingManager::CheckPathValid(const std::optional<Request>& request, std::uint8_t gridType,
                                                         const std::stop_token& stop) {
+  PathSearch::Found found;
   try {
     // Also without a request, so that the tables of `Init` with a thread are built before they are needed.
     PathSearch::Table table = LatestTable();
@@ -96,12 +97,15 @@ std::vector<GridRef> PathFindingManager::CheckPathValid(const std::optional<Requ
     m_search.Use(std::move(table));
     if (!request) return {};
     const GridPos end(request->end->x, request->end->y);
-    return m_search.NewFindPath(PathUtility::CurMapGridInfo().get(), request->start, end, request->rang, gridType,
-                                stop);
+    found =
+        m_search.NewFindPath(PathUtility::CurMapGridInfo().get(), request->start, end, request->rang, gridType, stop);
   } catch (...) {
+    // The lock is let go by now, since a log handler may call back in.
     GameLog::LogError(CurrentError().Text());
     return {};
   }
+  if (!found.error.empty()) GameLog::LogError(found.error);
+  return std::move(found.path);
 }
 
 void PathFindingManager::StopPathFind() {

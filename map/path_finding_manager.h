@@ -14,8 +14,9 @@ namespace quar {
 /// Runs one `PathSearch` at a time on the current map, on a thread of its own, and hands the result to the main thread.
 /// Call it from the main thread, except where said. None of its calls waits for a search, apart from `CalculatePath`.
 ///
-/// It has two locks, which are never held together: the worker holds `m_Lock` for a turn, search included, and
-/// `m_stateLock` is never held for long.
+/// It has two locks, which are never held together, and neither is held while a log line is written or a callback
+/// runs. The worker holds `m_Lock` while it searches, and `CalculatePath` while it follows links; `m_stateLock` is held
+/// only to read or write the fields that it guards, never while a table is built.
 class PathFindingManager : public Singleton<PathFindingManager> {
  public:
   static constexpr float MaxVaule = PathSearch::MaxVaule;
@@ -74,7 +75,8 @@ class PathFindingManager : public Singleton<PathFindingManager> {
   PathSearch::Table LatestTable();
   void StartWorker();
   void CallBack_PathFindThread(const std::stop_token& stop);
-  /// The path for one request; empty when there is none, and when the search fails, which it logs.
+  /// The path for one request; empty when there is none, and when the search fails, which it logs once it has let go
+  /// of `m_Lock`.
   std::vector<GridRef> CheckPathValid(const std::optional<Request>& request, std::uint8_t gridType,
                                       const std::stop_token& stop);
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "core/game_log.h"
 #include "core/quar_utility.h"
 #include "map/binary_heap_helper.h"
 #include "map/math_helper.h"
@@ -137,18 +136,16 @@ GridRef PathSearch::GetGrid(const Table& table, int index) {
   return {table, &(*table)[static_cast<std::size_t>(index)]};
 }
 
-std::vector<GridRef> PathSearch::NewFindPath(const GameMapInfo* map, const GridRef& start, const GridPos& end, int rang,
-                                             std::uint8_t gridType, const std::stop_token& stop) {
+PathSearch::Found PathSearch::NewFindPath(const GameMapInfo* map, const GridRef& start, const GridPos& end, int rang,
+                                          std::uint8_t gridType, const std::stop_token& stop) {
   if (!start) throw MissingArgumentError("start");
-  if (rang > 0 && QuarUtility::IsInRange(start->x, start->y, end.x, end.y, rang)) return {start};
+  if (rang > 0 && QuarUtility::IsInRange(start->x, start->y, end.x, end.y, rang)) return {{start}, {}};
+  if (map == nullptr) return {{}, "not found CurMapGridInfo:"};
 
-  std::vector<GridRef> path;
-  if (map == nullptr) {
-    GameLog::LogError("not found CurMapGridInfo:");
-  } else if (const auto goal = ChooseGoal(*map, end, std::max(rang, 0), gridType)) {
-    CalculatePath(start, RealFindPath(*map, start, *goal, gridType, stop), path);
-  }
-  return path;
+  Found found;
+  if (const auto goal = ChooseGoal(*map, end, std::max(rang, 0), gridType))
+    CalculatePath(start, RealFindPath(*map, start, *goal, gridType, stop), found.path);
+  return found;
 }
 
 GridRef PathSearch::RealFindPath(const GameMapInfo& map, const GridRef& start, const GridPos& goal,

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stop_token>
+#include <string_view>
 #include <vector>
 
 #include "map/game_map_info.h"
@@ -50,11 +51,19 @@ class PathSearch {
   GridRef GetGrid(int index) const { return GetGrid(mMapGridPosArray, index); }
   static GridRef GetGrid(const Table& table, int index);
 
-  /// The path goal first, ending with the object `start` itself; empty when there is none or a stop is requested. With
-  /// a range above 0 the goal is the first passable cell that far from `end` in one of the eight directions, and a
-  /// start within that range is the whole path.
-  std::vector<GridRef> NewFindPath(const GameMapInfo* map, const GridRef& start, const GridPos& end, int rang,
-                                   std::uint8_t gridType, const std::stop_token& stop = {});
+  /// What a search gives. The search writes no log line itself, so that its caller may hold a lock around it and log
+  /// once it has let go.
+  struct Found {
+    /// The path goal first, ending with the object `start` itself; empty when there is none or a stop is requested.
+    std::vector<GridRef> path;
+    /// A line for the caller to log as an error; empty when there is none.
+    std::string_view error;
+  };
+
+  /// With a range above 0 the goal is the first passable cell that far from `end` in one of the eight directions, and
+  /// a start within that range is the whole path. Without a map there is no path and an error to log.
+  Found NewFindPath(const GameMapInfo* map, const GridRef& start, const GridPos& end, int rang, std::uint8_t gridType,
+                    const std::stop_token& stop = {});
 
   /// Follows the parents from `endNode` until the object `startNode` or a cell without a parent, and ends with
   /// `startNode`. Links that run in a circle are an `InvalidOperationError`.

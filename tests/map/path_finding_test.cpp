@@ -94,7 +94,7 @@ std::vector<Cell> CellsOf(const std::vector<GridRef>& path) {
 struct Searches : EngineTest {
   std::string Find(const std::shared_ptr<GameMapInfo>& map, const GridRef& start, const GridPos& end, int range = 0) {
     search.Init(map.get());
-    return Text(search.NewFindPath(map.get(), start, end, range, Nav));
+    return Text(search.NewFindPath(map.get(), start, end, range, Nav).path);
   }
   PathSearch search;
 };
@@ -106,8 +106,10 @@ TEST_F(Searches, GiveTheseVeryCells) {
   EXPECT_EQ(Find(DrawnMap({"##.", ".##"}), At(2, 0), {0, 1}), "") << "rows do not wrap";
   EXPECT_EQ(Find(OpenMap(2, 2), At(1, 1), {1, 1}), "(1,1)|");
   EXPECT_EQ(Find(OpenMap(2, 2), At(-1, 0), {1, 1}), "");
-  EXPECT_EQ(Find(nullptr, At(0, 0), {1, 1}), "");
-  EXPECT_THAT(Log(), ElementsAre("E not found CurMapGridInfo:---->"));
+  const PathSearch::Found unmapped = search.NewFindPath(nullptr, At(0, 0), {1, 1}, 0, Nav);
+  EXPECT_TRUE(unmapped.path.empty());
+  EXPECT_EQ(unmapped.error, "not found CurMapGridInfo:");
+  EXPECT_THAT(Log(), IsEmpty()) << "the caller logs the error";
 }
 
 TEST_F(Searches, ChooseAGoalAtARange) {
@@ -136,7 +138,8 @@ TEST_F(Searches, AgreeWithTheModelsOnRandomMaps) {
     map->grids[static_cast<std::size_t>(map->GetIndex(goal.first, goal.second))].flag = Nav;
 
     search.Init(map.get());
-    const auto path = search.NewFindPath(map.get(), At(start.first, start.second), {goal.first, goal.second}, 0, Nav);
+    const auto path =
+        search.NewFindPath(map.get(), At(start.first, start.second), {goal.first, goal.second}, 0, Nav).path;
     ASSERT_EQ(CellsOf(path), ModelPath(*map, start, goal)) << round;
 
     const auto costs = CostsFrom(*map, start);
@@ -157,7 +160,8 @@ TEST_F(Searches, AgreeWithTheModelsOnRandomMaps) {
     const std::optional<Cell> parent =
         from->parent ? std::optional(Cell(from->parent->x, from->parent->y)) : std::nullopt;
     const std::vector<Cell> expected = ModelPath(*map, {from->x, from->y}, onward, from->gCost, parent);
-    ASSERT_EQ(CellsOf(search.NewFindPath(map.get(), from, {onward.first, onward.second}, 0, Nav)), expected) << round;
+    ASSERT_EQ(CellsOf(search.NewFindPath(map.get(), from, {onward.first, onward.second}, 0, Nav).path), expected)
+        << round;
   }
   EXPECT_GT(found, 150);
 }
@@ -169,12 +173,12 @@ TEST_F(Searches, AllocateNothingPerCellAndLeaveHeldCellsValid) {
   Find(map, corner, {99, 99});
   EXPECT_EQ(AllocationsOf([&] { search.NewFindPath(map.get(), corner, {99, 99}, 0, Nav); }).count, 0U);
 
-  const auto first = search.NewFindPath(map.get(), At(0, 0), {2, 0}, 0, Nav);
-  const auto back = search.NewFindPath(map.get(), first[0], {0, 0}, 0, Nav);
+  const auto first = search.NewFindPath(map.get(), At(0, 0), {2, 0}, 0, Nav).path;
+  const auto back = search.NewFindPath(map.get(), first[0], {0, 0}, 0, Nav).path;
   std::vector<GridRef> path;
   EXPECT_THROW(PathSearch::CalculatePath(corner, back[0], path), InvalidOperationError) << "two searches' links circle";
 
-  const GridRef held = search.NewFindPath(map.get(), At(50, 50), {52, 50}, 0, Nav).at(0);
+  const GridRef held = search.NewFindPath(map.get(), At(50, 50), {52, 50}, 0, Nav).path.at(0);
   Find(OpenMap(200, 200), At(0, 0), {199, 199});
   PathSearch::CalculatePath(corner, held, path);
   EXPECT_EQ(Text(path), "(0,0)|(50,50)|(51,50)|(52,50)|");
@@ -200,7 +204,7 @@ struct Finder : EngineTest {
     return WaitUntil([&] { return finder.OnUpdate(), answers.size() >= count; });
   }
 
-  /// Holds the worker inside the search for `goalX`, which logs for want of a map, until the returned call.
+  /// Holds the worker in its turn for `goalX`, which logs for want of a map, until the returned call.
   std::function<void()> HoldASearch(int goalX) {
     auto running = std::make_shared<std::promise<void>>();
     auto release = std::make_shared<std::promise<void>>();
@@ -253,6 +257,27 @@ TEST_F(Finder, SearchesTowardTheEndAsItStandsWhenTheWorkerTakesTheRequest) {
   ASSERT_TRUE(Answered(1));
   EXPECT_EQ(finder.ResultPathQueue()->TryEndPop()->ToString(), u"(7,0)");
   EXPECT_EQ(finder.ResultPathQueue()->Count(), 8);
+}
+
+TEST_F(Finder, LogsWithoutHoldingUpACallerOfCalculatePath) {
+  // A log handler on the worker that waits for another thread, which meanwhile follows a path's links.
+  std::future<void> following;
+  std::atomic_bool followed = false;
+  std::atomic_bool logged = false;
+  Console::SetSink([&, once = std::make_shared<std::atomic_bool>()](Console::Level, std::string_view line) {
+    if (line.find("not found CurMapGridInfo:") == std::string_view::npos || once->exchange(true)) return;
+    following = std::async(std::launch::async, [&] {
+      std::vector<GridRef> path;
+      finder.CalculatePath(At(0, 0), At(1, 1), path);
+    });
+    followed = following.wait_for(10s) == std::future_status::ready;
+    logged = true;
+  });
+  PathUtility::SetCurMapGridInfo(nullptr);
+  Request(1);
+  ASSERT_TRUE(WaitUntil([&] { return logged.load(); }));
+  EXPECT_TRUE(followed);
+  EXPECT_TRUE(Answered(1));
 }
 
 TEST_F(Finder, BuildsTablesAndHandsOutNodesWhileASearchRuns) {
@@ -358,8 +383,9 @@ TEST_F(Finder, StopsAtOnceInAPauseAndInASearch) {
   stopped.request_stop();
   PathSearch search;
   search.Init(PathUtility::CurMapGridInfo().get());
-  EXPECT_THAT(search.NewFindPath(PathUtility::CurMapGridInfo().get(), At(0, 0), {9, 9}, 0, Nav, stopped.get_token()),
-              IsEmpty());
+  EXPECT_THAT(
+      search.NewFindPath(PathUtility::CurMapGridInfo().get(), At(0, 0), {9, 9}, 0, Nav, stopped.get_token()).path,
+      IsEmpty());
 }
 
 }  // namespace
