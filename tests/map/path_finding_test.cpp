@@ -281,29 +281,34 @@ TEST_F(Finder, LogsWithoutHoldingUpACallerOfCalculatePath) {
 }
 
 TEST_F(Finder, BuildsTablesAndHandsOutNodesWhileASearchRuns) {
-  const auto release = HoldASearch(1);
-  // Whatever the main thread asks must come back while the worker is still inside the search.
-  std::atomic_bool returned = false;
-  auto searching = std::async(std::launch::async, [&] {
-    const bool held = WaitUntil([&] { return returned.load(); });
-    release();
-    return held;
-  });
+  // A goal walled into its corner, so that the search reaches every cell of the map. Each cell that it reaches takes a
+  // link into the new table, and so becomes one more holder of it: a thousand more, far beyond the few that the worker
+  // adds as it hands tables over, show from outside that the search is under way.
+  const auto walledIn = OpenMap(700, 700);
+  for (const auto& [x, y] : {Cell(698, 698), Cell(699, 698), Cell(698, 699)})
+    walledIn->grids[static_cast<std::size_t>(walledIn->GetIndex(x, y))].flag = UnReach;
+  PathUtility::SetCurMapGridInfo(walledIn);
+  finder.Init(0, false);
+  const GridRef watched = finder.GetGrid(0);
+  const long before = watched.use_count();
+  const auto searching = [&](long since) { return WaitUntil([&] { return watched.use_count() > since + 1000; }); };
+  Request(At(699, 699));
+  ASSERT_TRUE(searching(before));
+
   PathUtility::SetCurMapGridInfo(OpenMap(400, 1));
   finder.Init(0, true);
   finder.Init(0, true);
-  PathUtility::SetCurMapGridInfo(OpenMap(1000, 1000));
+  PathUtility::SetCurMapGridInfo(OpenMap(800, 600));
   finder.Init(0, false);
-  const GridRef node = finder.GetGrid(999 * 1000 + 998);
-  returned = true;
-  EXPECT_TRUE(searching.get());
+  const GridRef node = finder.GetGrid(599 * 800 + 798);
+  EXPECT_TRUE(searching(watched.use_count())) << "the search goes on after they have returned";
   ASSERT_TRUE(node);
-  EXPECT_EQ(node->ToString(), u"(998,999)");
+  EXPECT_EQ(node->ToString(), u"(798,599)");
 
   ASSERT_TRUE(Answered(1));
-  Request(998);
+  Request(798);
   ASSERT_TRUE(Answered(2));
-  EXPECT_THAT(answers, ElementsAre(std::pair(1, 0), std::pair(998, 999)));
+  EXPECT_THAT(answers, ElementsAre(std::pair(699, 0), std::pair(798, 799)));
 }
 
 TEST_F(Finder, NeverRenumbersTheCellsOfAPathThatTheGameHolds) {
