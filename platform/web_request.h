@@ -41,8 +41,8 @@ class WebRequest {
   static WebRequest PostForm(std::string url, std::string_view text);
   /// A GET whose body goes to a new file beside `target` as it arrives, in place of memory, with missing folders
   /// made. The transfer's thread computes the body's MD5 digest on the way and syncs the file at the end, and only
-  /// `KeepFile` puts it in place of `target`. A body that is not kept is removed with the request, or, if the process
-  /// dies first, by `RemoveUnfinishedFiles`.
+  /// `KeepFile` puts it in place of `target`. A body that is not kept is removed by the transfer's thread once the
+  /// request is destroyed, or, if the process dies first, by `RemoveUnfinishedFiles`.
   static WebRequest ToFile(std::string url, std::string target);
 
   static WebSettings& Settings();

@@ -192,6 +192,12 @@ class TransferThread {
     Wake();
   }
 
+  void Remove(std::unique_ptr<FileReplacement> file) {
+    const std::scoped_lock lock(m_lock);
+    m_removed.push_back(std::move(file));
+    Wake();
+  }
+
   void Wake() { curl_multi_wakeup(m_multi); }
 
  private:
@@ -202,7 +208,10 @@ class TransferThread {
   }
 
   std::chrono::milliseconds Turn(const std::stop_token& stop) {
-    for (const auto& transfer : TakeWaiting()) Begin(transfer);
+    // Taken together, so that the files go after the transfers that were started before them have begun.
+    auto [waiting, removed] = TakeQueued();
+    for (const auto& transfer : waiting) Begin(transfer);
+    removed.clear();
 
     int count = 0;
     curl_multi_perform(m_multi, &count);
@@ -221,9 +230,9 @@ class TransferThread {
     return 0ms;
   }
 
-  std::vector<std::shared_ptr<WebTransfer>> TakeWaiting() {
+  std::pair<std::vector<std::shared_ptr<WebTransfer>>, std::vector<std::unique_ptr<FileReplacement>>> TakeQueued() {
     const std::scoped_lock lock(m_lock);
-    return std::exchange(m_waiting, {});
+    return {std::exchange(m_waiting, {}), std::exchange(m_removed, {})};
   }
 
   void Begin(const std::shared_ptr<WebTransfer>& transfer) {
@@ -242,13 +251,18 @@ class TransferThread {
   }
 
   CURLM* m_multi = MakeMulti();
-  std::mutex m_lock;  ///< Guards `m_waiting`.
+  std::mutex m_lock;  ///< Guards `m_waiting` and `m_removed`.
   std::vector<std::shared_ptr<WebTransfer>> m_waiting;
+  std::vector<std::unique_ptr<FileReplacement>> m_removed;  ///< Files of bodies that were not kept.
   std::list<HttpTransfer> m_running;
   Worker m_worker{std::bind_front(&TransferThread::Turn, this)};
 };
 
 }  // namespace
+
+SavedBody::~SavedBody() {
+  if (m_file) ProcessWide<TransferThread>().Remove(std::move(m_file));
+}
 
 bool SavedBody::Add(ByteView bytes) noexcept {
   if (HasFailed()) return false;
@@ -291,7 +305,7 @@ void SavedBody::Keep() {
 
 void SavedBody::Open() {
   CreateDirectories(DirectoryOf(m_target));
-  m_file.emplace(m_target);
+  m_file = std::make_unique<FileReplacement>(m_target);
 }
 
 void SavedBody::Fail() noexcept {

@@ -17,6 +17,11 @@ namespace quar {
 class SavedBody {
  public:
   explicit SavedBody(std::string target) : m_target(std::move(target)) {}
+  SavedBody(const SavedBody&) = delete;
+  SavedBody& operator=(const SavedBody&) = delete;
+  /// Leaves a file that is not kept to the transfer thread, which removes it in its next turn: removing a large file
+  /// takes many frames. If the process dies first, `RemoveUnfinishedFiles` removes it at the next start.
+  ~SavedBody();
 
   /// False, with the file gone, once the bytes cannot be written.
   bool Add(ByteView bytes) noexcept;
@@ -37,7 +42,7 @@ class SavedBody {
   void Fail() noexcept;
 
   std::string m_target;
-  std::optional<FileReplacement> m_file;
+  std::unique_ptr<FileReplacement> m_file;
   Md5Hasher m_hasher;
   std::optional<Md5Digest> m_md5;
   std::exception_ptr m_error;

@@ -1,3 +1,9 @@
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "example/servers/http_server.h"
 #include "platform/file_system.h"
 #include "tests/support/web_test.h"
@@ -32,7 +38,21 @@ TEST_F(HostileNetwork, ASavedBodyTakesTheTargetsPlaceOnlyWhenKept) {
   const WebRequest missing = Finish(WebRequest::ToFile(server.Url("/missing"), Path("e/f/target")));
   EXPECT_TRUE(missing.IsHttpError());
   EXPECT_THROW(missing.SavedMd5(), IoError);
-  EXPECT_THAT(FilesUnder(Path("e")), IsEmpty()) << "a body that is not kept is removed with its request";
+  EXPECT_TRUE(WaitUntil([&] { return FilesUnder(Path("e")).empty(); })) << "a body that is not kept is removed";
+}
+
+TEST_F(HostileNetwork, ABodyThatIsNotKeptIsRemovedOffTheMainThread) {
+  WriteFile(Path("source"), "new");
+  std::optional<WebRequest> unkept = Finish(WebRequest::ToFile(Path("source"), Path("d/target")));
+  ASSERT_THAT(FilesUnder(Path("d")), SizeIs(1));
+  // Reading a pipe that has no writer holds the transfer thread.
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  WebRequest held(Path("pipe"));
+  host->StartRoutine(held.Send());
+  unkept.reset();
+  EXPECT_THAT(FilesUnder(Path("d")), SizeIs(1)) << "the main thread does not wait on the disk";
+  close(open(Path("pipe").c_str(), O_WRONLY));
+  EXPECT_TRUE(WaitUntil([&] { return FilesUnder(Path("d")).empty(); }));
 }
 
 TEST_F(HostileNetwork, ABodyThatCannotBeSavedIsNoNetworkError) {
