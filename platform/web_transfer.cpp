@@ -215,10 +215,12 @@ class TransferThread {
 
     int count = 0;
     curl_multi_perform(m_multi, &count);
+    // Taken before the finished bodies are synced: the others may have moved meanwhile, which only the next perform
+    // would count.
+    const auto now = Steady::now();
     while (const CURLMsg* const message = curl_multi_info_read(m_multi, &count)) {
       std::ranges::find(m_running, message->easy_handle, &HttpTransfer::Easy)->Finish(message->data.result);
     }
-    const auto now = Steady::now();
     for (HttpTransfer& transfer : m_running) transfer.Watch(now);
     std::erase_if(m_running, std::mem_fn(&HttpTransfer::IsOver));
 
