@@ -3,6 +3,7 @@
 #include "core/game_log.h"
 #include "launcher/persistent_host.h"
 #include "platform/clock.h"
+#include "platform/unicode.h"
 
 namespace quar {
 namespace {
@@ -31,8 +32,7 @@ Routine Refuse(WebRequest request, WebRequestDownLoadFile callBack) {
 
 /// A scheme may be in either letter case.
 bool IsWebAddress(std::string_view url) {
-  std::string start(url.substr(0, 8));
-  for (char& c : start) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::string start = LowerCase(url.substr(0, 8));
   return start.starts_with("http://") || start.starts_with("https://");
 }
 
