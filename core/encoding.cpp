@@ -35,12 +35,12 @@ int Encoding::GetBytes(std::u16string_view text, int charIndex, int charCount, M
   return count;
 }
 
-int QuarUnicodeEncoding::GetByteCount(std::u16string_view text) const { return static_cast<int>(text.size() * 2); }
-
-std::u16string QuarUnicodeEncoding::GetString(ByteView bytes) const { return FromUtf16Bytes(bytes); }
+int QuarUnicodeEncoding::CountBytes(std::u16string_view text) const { return static_cast<int>(text.size() * 2); }
 
 void QuarUnicodeEncoding::Encode(std::u16string_view text, MutableByteView to) const {
   std::ranges::copy(AsUtf16Bytes(text), to.begin());
 }
+
+std::u16string QuarUnicodeEncoding::Decode(ByteView bytes) const { return FromUtf16Bytes(bytes); }
 
 }  // namespace quar

@@ -11,12 +11,14 @@ namespace quar {
 constexpr std::size_t WorkBufferSize(std::size_t size) { return (size + 1023) / 1024 * 1024; }
 
 /// A way to write game text as bytes. The const operations may be used by any number of threads.
+///
+/// An encoding defines the three private operations; every public one is built on them.
 class Encoding {
  public:
   virtual ~Encoding() = default;
 
-  virtual int GetByteCount(std::u16string_view text) const = 0;
-  virtual std::u16string GetString(ByteView bytes) const = 0;
+  int GetByteCount(std::u16string_view text) const { return CountBytes(text); }
+  std::u16string GetString(ByteView bytes) const { return Decode(bytes); }
   Bytes GetBytes(std::u16string_view text) const;
 
   /// Encodes into the instance's work buffer and returns all of that buffer, of which the first `length` bytes count.
@@ -30,23 +32,20 @@ class Encoding {
   int GetBytes(std::u16string_view text, int charIndex, int charCount, MutableByteView bytes, int byteIndex) const;
 
  private:
-  /// `to` has exactly `GetByteCount(text)` bytes.
+  virtual int CountBytes(std::u16string_view text) const = 0;
+  /// `to` has exactly `CountBytes(text)` bytes.
   virtual void Encode(std::u16string_view text, MutableByteView to) const = 0;
+  virtual std::u16string Decode(ByteView bytes) const = 0;
 
   Bytes m_sharedBytes = Bytes(1024);
 };
 
 /// UTF-16LE without a byte-order mark: the form of the strings in network messages.
 class QuarUnicodeEncoding final : public Encoding {
- public:
-  using Encoding::GetByteCount;
-  using Encoding::GetString;
-
-  int GetByteCount(std::u16string_view text) const override;
-  std::u16string GetString(ByteView bytes) const override;
-
  private:
+  int CountBytes(std::u16string_view text) const override;
   void Encode(std::u16string_view text, MutableByteView to) const override;
+  std::u16string Decode(ByteView bytes) const override;
 };
 
 }  // namespace quar

@@ -22,7 +22,8 @@ bool GB2312::DecodeWhole(ByteView bytes, auto emit) {
   return true;
 }
 
-void GB2312::Decode(ByteView bytes, auto emit) {
+/// Emits every character, and "?" for a lead byte left over at the end.
+void GB2312::DecodeEach(ByteView bytes, auto emit) {
   if (!DecodeWhole(bytes, emit)) emit(u'?');
 }
 
@@ -32,7 +33,7 @@ std::uint16_t GB2312::CodeOf(char16_t unit) {
   return code == 0 && unit != 0 ? '?' : code;
 }
 
-int GB2312::GetByteCount(std::u16string_view text) const {
+int GB2312::CountBytes(std::u16string_view text) const {
   int count = 0;
   for (const char16_t unit : text) count += CodeOf(unit) > 0xFF ? 2 : 1;
   return count;
@@ -47,24 +48,24 @@ void GB2312::Encode(std::u16string_view text, MutableByteView to) const {
   }
 }
 
-std::u16string GB2312::GetString(ByteView bytes) const {
+std::u16string GB2312::Decode(ByteView bytes) const {
   std::u16string text(bytes.size(), 0);
   char16_t* next = text.data();
-  Decode(bytes, [&](char16_t unit) { *next++ = unit; });
+  DecodeEach(bytes, [&](char16_t unit) { *next++ = unit; });
   text.resize(static_cast<std::size_t>(next - text.data()));
   return text;
 }
 
 int GB2312::GetCharCount(ByteView bytes, int index, int count) const {
   int characters = 0;
-  Decode(Slice(bytes, index, count), [&](char16_t) { ++characters; });
+  DecodeEach(Slice(bytes, index, count), [&](char16_t) { ++characters; });
   return characters;
 }
 
 int GB2312::GetChars(ByteView bytes, int byteIndex, int byteCount, std::span<char16_t> chars, int charIndex) const {
   const int count = GetCharCount(bytes, byteIndex, byteCount);
   auto next = Slice(chars, charIndex, count).begin();
-  Decode(Slice(bytes, byteIndex, byteCount), [&](char16_t unit) { *next++ = unit; });
+  DecodeEach(Slice(bytes, byteIndex, byteCount), [&](char16_t unit) { *next++ = unit; });
   return count;
 }
 

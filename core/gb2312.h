@@ -25,12 +25,6 @@ class GB2312 final : public Encoding {
     std::uint8_t pendingByte = 0;
   };
 
-  using Encoding::GetByteCount;
-  using Encoding::GetString;
-
-  int GetByteCount(std::u16string_view text) const override;
-  std::u16string GetString(ByteView bytes) const override;
-
   int GetCharCount(ByteView bytes, int index, int count) const;
   /// Returns the number of characters written.
   int GetChars(ByteView bytes, int byteIndex, int byteCount, std::span<char16_t> chars, int charIndex) const;
@@ -54,8 +48,11 @@ class GB2312 final : public Encoding {
 
   static std::uint16_t CodeOf(char16_t unit);
   static bool DecodeWhole(ByteView bytes, auto emit);
-  static void Decode(ByteView bytes, auto emit);
+  static void DecodeEach(ByteView bytes, auto emit);
+
+  int CountBytes(std::u16string_view text) const override;
   void Encode(std::u16string_view text, MutableByteView to) const override;
+  std::u16string Decode(ByteView bytes) const override;
 
   std::vector<char16_t> m_sharedChars = std::vector<char16_t>(1024);
   int m_charCnt = 0;
