@@ -36,8 +36,12 @@ class PooledVar : public IVar {
   using mVarStores = ClassPool<Self, kPoolLimit>;
 };
 
-/// Stores `Self::From(argument)` for each of the twelve general setters, and answers the number getters with
-/// `Self::As<Result>()`. Unless `Self` has its own, they clear the value and read as 0.
+/// The twelve general setters and the number getters, written once for the classes that convert.
+///
+/// A setter stores `Self::From(argument)` where `Self` has a `From` for that argument, and clears the value where it
+/// has none. A number getter answers `Self::As<Result>()` where `Self` has one, and 0 where not. Each `From` takes its
+/// argument's own type: almost anything converts to a `Value`, so a plain `From(const Value&)` would take every
+/// argument that `Self` means to clear on.
 template <class Self, class T, std::uint8_t kKind, int kPoolLimit>
 class ConvertingVar : public PooledVar<Self, T, kKind, kPoolLimit> {
  public:
@@ -63,19 +67,23 @@ class ConvertingVar : public PooledVar<Self, T, kKind, kPoolLimit> {
   float GetFloat() const override { return Read<float>(); }
   double GetDouble() const override { return Read<double>(); }
 
-  static T From(const auto& /*argument*/) { return T(); }
-
-  template <Number Result>
-  Result As() const {
-    return 0;
-  }
-
  private:
-  void Store(const auto& argument) { this->mValue = Self::From(argument); }
+  void Store(const auto& argument) {
+    if constexpr (requires { Self::From(argument); }) {
+      this->mValue = Self::From(argument);
+    } else {
+      this->mValue = this->Default();
+    }
+  }
 
   template <Number Result>
   Result Read() const {
-    return static_cast<const Self*>(this)->template As<Result>();
+    const Self& self = static_cast<const Self&>(*this);
+    if constexpr (requires { self.template As<Result>(); }) {
+      return self.template As<Result>();
+    } else {
+      return 0;
+    }
   }
 };
 

@@ -42,9 +42,11 @@ struct BytesVar final : ConvertingVar<BytesVar, SharedBytes, VarType::VT_BYTES, 
   using ConvertingVar::CreateVar;
   static std::shared_ptr<BytesVar> CreateVar(const SharedBytes& bsValue, bool bdump, int start, int count);
 
-  using ConvertingVar::From;
   static SharedBytes From(OptionalTextView text) { return text ? Share(ToBytes(AsBytes(ToUtf8(*text)))) : nullptr; }
-  static SharedBytes From(const Value& object) { return object.HasValue() ? object.Get<SharedBytes>() : nullptr; }
+  /// Only a `Value` itself: a number or an engine object would convert to one, and those clear the array.
+  static SharedBytes From(const OneOf<Value> auto& object) {
+    return object.HasValue() ? object.template Get<SharedBytes>() : nullptr;
+  }
   void SetBytes(const SharedBytes& bsValue, bool bdump, int start, int count) override;
 
   bool GetBool() const override { return mValue != nullptr; }
@@ -70,7 +72,6 @@ struct ObjectVar final : ConvertingVar<ObjectVar, Value, VarType::VT_OBJECT, 50>
 struct UObjectVar final : ConvertingVar<UObjectVar, Handle<EngineObject>, VarType::VT_UOBJECT, 50> {
   using ConvertingVar::ConvertingVar;
 
-  using ConvertingVar::From;
   static Handle<EngineObject> From(const Handle<EngineObject>& object) { return object; }
 
   template <Number Result>
@@ -94,6 +95,7 @@ struct UniqueIDVar final : PooledVar<UniqueIDVar, std::uint64_t, VarType::VT_UNI
   std::uint64_t GetUniqueID() const override { return mValue; }
 };
 
+/// Three floats. Every general setter resets them to (0, 0, 0).
 struct Vector3Var final : ConvertingVar<Vector3Var, Vector3, VarType::VT_VECTOR3, 50> {
   using ConvertingVar::ConvertingVar;
 
