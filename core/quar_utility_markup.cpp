@@ -59,13 +59,20 @@ class RichTextWriter {
   std::vector<std::u16string> m_closings;
 };
 
+/// The part of `text` up to and with its last ">"; empty when it has none. No tag ends after it, so a pattern for
+/// tags need search no further.
+std::u16string_view UpToLastTagEnd(std::u16string_view text) {
+  const std::size_t last = text.rfind(u'>');
+  return last == std::u16string_view::npos ? std::u16string_view() : text.substr(0, last + 1);
+}
+
 /// A link tag ends at the first ">" of its line. Searching each line only up to its last ">" lets every attempt
 /// succeed, so a long line of "<a" without a ">" costs one pass and not one for each "<a".
 std::u16string ReplaceLinks(std::u16string_view text) {
   std::u16string result;
   for (const std::u16string_view line : SplitAt(text, u"\n")) {
-    const std::size_t end = line.rfind(u'>') + 1;
-    result.append(ThePatterns().link.Replace(line.substr(0, end), u" </color>")).append(line.substr(end)).append(u"\n");
+    const std::u16string_view tags = UpToLastTagEnd(line);
+    result.append(ThePatterns().link.Replace(tags, u" </color>")).append(line.substr(tags.size())).append(u"\n");
   }
   result.pop_back();
   return result;
@@ -94,8 +101,8 @@ std::u16string QuarUtility::ReplaceHtmlTags(std::u16string_view msg, bool /*bNoB
   const std::u16string_view text = source;
   RichTextWriter writer;
   std::size_t last = 0;
-  // No tag ends after the last ">", and searching there would scan the rest once for every "<font".
-  for (const auto& font : ThePatterns().s_FontRegex.Matches(text.substr(0, text.rfind(u'>') + 1))) {
+  // Searching after the last ">" would scan the rest once for every "<font".
+  for (const auto& font : ThePatterns().s_FontRegex.Matches(UpToLastTagEnd(text))) {
     writer.AddText(text.substr(last, font.begin - last));
     writer.OpenFont(font.group);
     last = font.end;

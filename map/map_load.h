@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <string>
 
@@ -26,15 +27,16 @@ class MapLoad : public MapStream {
 
   int GetRemain() const { return static_cast<int>(m_nLength - m_nCurPosi); }
 
-  // Into a wider target even the signed readers fill with zeros: the byte 0xFF reads as 255.
   void ReadUInt8(std::uint8_t& val) { Read<std::uint8_t>(val); }
   void ReadUInt8(std::uint32_t& val) { Read<std::uint8_t>(val); }
   void ReadInt8(std::int8_t& val) { Read<std::int8_t>(val); }
-  void ReadInt8(std::int32_t& val) { Read<std::uint8_t>(val); }
   void ReadUInt16(std::uint16_t& val) { Read<std::uint16_t>(val); }
   void ReadUInt16(std::uint32_t& val) { Read<std::uint16_t>(val); }
   void ReadInt16(std::int16_t& val) { Read<std::int16_t>(val); }
-  void ReadInt16(std::int32_t& val) { Read<std::uint16_t>(val); }
+  // Whatever their names say, these two read an unsigned field: the byte 0xFF gives 255, not -1. Game code reads its
+  // data with them as they are, so the names stay.
+  void ReadInt8(std::int32_t& val) { ReadZeroExtended<std::uint8_t>(val); }
+  void ReadInt16(std::int32_t& val) { ReadZeroExtended<std::uint16_t>(val); }
   void ReadUInt32(std::uint32_t& val) { Read<std::uint32_t>(val); }
   void ReadInt32(std::int32_t& val) { Read<std::int32_t>(val); }
   void ReadUInt64(std::uint64_t& val) { Read<std::uint64_t>(val); }
@@ -84,6 +86,12 @@ class MapLoad : public MapStream {
   template <Number Stored>
   void Read(auto& target) {
     if (const auto bytes = Take(sizeof(Stored))) target = LoadLittle<Stored>(bytes->data());
+  }
+
+  /// An unsigned field into a wider signed target: its high bits are zeros, whatever the field's top bit.
+  template <std::unsigned_integral Field>
+  void ReadZeroExtended(std::int32_t& target) {
+    Read<Field>(target);
   }
 
   template <Number T>
