@@ -3,6 +3,7 @@
 #include <future>
 
 #include "example/child_process.h"
+#include "platform/file_system.h"
 #include "platform/number_text.h"
 #include "tests/launcher/site_test.h"
 
@@ -29,8 +30,10 @@ struct Player : SiteTest {
     status >> word;
     return Parse<int>(word);
   }
+  /// The player may not have opened its console yet: a spawn can return before the child has done so, as it does
+  /// under qemu-user.
   bool WaitForConsole(const std::string& part) const {
-    return WaitUntil([&] { return Console().find(part) != std::string::npos; });
+    return WaitUntil([&] { return FileExists(Path("console")) && Console().find(part) != std::string::npos; });
   }
 
   const std::vector<std::string> toMain = {"--until-scene", "Main", "--timeout", "60"};
