@@ -19,23 +19,12 @@ struct Installed : SiteTest {
 TEST_F(Installed, ACodeModuleBuiltAgainstItRunsInTheInstalledPlayer) {
   const std::string prefix = Path("prefix");
   ASSERT_TRUE(Run({QUAR_CMAKE, "--install", BuiltFile(""), "--prefix", prefix}));
-  std::vector<std::string> configure = {QUAR_CMAKE,
-                                        "-S",
-                                        QUAR_MODULE_SOURCE,
-                                        "-B",
-                                        Path("module"),
-                                        "-G",
-                                        QUAR_GENERATOR,
-                                        std::string("-DCMAKE_MAKE_PROGRAM=") + QUAR_MAKE_PROGRAM,
-                                        std::string("-DCMAKE_CXX_COMPILER=") + QUAR_CXX_COMPILER,
-                                        "-DCMAKE_BUILD_TYPE=Release",
-                                        "-DCMAKE_PREFIX_PATH=" + prefix,
-                                        "-DCMAKE_CXX_VISIBILITY_PRESET=hidden",
-                                        "-DCMAKE_VISIBILITY_INLINES_HIDDEN=ON"};
-  if (const std::string toolchain = QUAR_TOOLCHAIN_FILE; !toolchain.empty()) {
-    configure.push_back("-DCMAKE_TOOLCHAIN_FILE=" + toolchain);
-  }
-  ASSERT_TRUE(Run(configure));
+  ASSERT_TRUE(
+      Run({QUAR_CMAKE, "-S", QUAR_MODULE_SOURCE, "-B", Path("module"), "-G", QUAR_GENERATOR,
+           std::string("-DCMAKE_MAKE_PROGRAM=") + QUAR_MAKE_PROGRAM,
+           std::string("-DCMAKE_CXX_COMPILER=") + QUAR_CXX_COMPILER, "-DCMAKE_BUILD_TYPE=Release",
+           "-DCMAKE_PREFIX_PATH=" + prefix, "-DCMAKE_CXX_VISIBILITY_PRESET=hidden",
+           "-DCMAKE_VISIBILITY_INLINES_HIDDEN=ON", std::string("-DCMAKE_TOOLCHAIN_FILE=") + QUAR_TOOLCHAIN_FILE}));
   ASSERT_TRUE(Run({QUAR_CMAKE, "--build", Path("module")}));
 
   WriteFile(Path("package/assets/AssetBundle/gcode.pak"),
