@@ -24,33 +24,35 @@ void Write(const std::string& text, LogKind kind, void (*toConsole)(std::string_
 
 std::atomic<bool> GameLog::showLog = true;
 
-void GameLog::Log(std::string_view message, bool useColor) {
+void GameLog::Log(OptionalSystemTextView message, bool useColor) {
   if (!showLog) return;
-  Write(useColor ? fmt::format("<color=green>{}----></color>", message) : fmt::format("{}---->", message), LogKind::Log,
-        Console::Info);
+  Write(useColor ? fmt::format("<color=green>{}----></color>", message.value_or(""))
+                 : fmt::format("{}---->", message.value_or("")),
+        LogKind::Log, Console::Info);
 }
 
-void GameLog::LogWarning(std::string_view message) {
-  if (showLog) Write(fmt::format("{}---->", message), LogKind::Warning, Console::Warning);
+void GameLog::LogWarning(OptionalSystemTextView message) {
+  if (showLog) Write(fmt::format("{}---->", message.value_or("")), LogKind::Warning, Console::Warning);
 }
 
-void GameLog::LogError(std::string_view message) {
-  Write(fmt::format("{}---->", message), LogKind::Error, Console::Error);
+void GameLog::LogError(OptionalSystemTextView message) {
+  Write(fmt::format("{}---->", message.value_or("")), LogKind::Error, Console::Error);
 }
 
-void GameLog::DonotForget(std::string_view message) {
-  Console::Info(fmt::format("<color=yellow>{}---->{}</color>", message, GetCodeLocation()));
+void GameLog::DonotForget(OptionalSystemTextView message) {
+  Console::Info(fmt::format("<color=yellow>{}---->{}</color>", message.value_or(""), GetCodeLocation()));
 }
 
-void GameLog::Assert(bool bSucceed, std::string_view faildString) {
-  if (!bSucceed) Console::Error(fmt::format("断言失败!{}---->{}", faildString, GetCodeLocation()));
+void GameLog::Assert(bool bSucceed, OptionalSystemTextView faildString) {
+  if (!bSucceed) Console::Error(fmt::format("断言失败!{}---->{}", faildString.value_or(""), GetCodeLocation()));
 }
 
-void GameLog::PrintTime(std::string_view strText, bool bStart) {
+void GameLog::PrintTime(OptionalSystemTextView strText, bool bStart) {
   const auto now = static_cast<float>(Clock::FrameTime());
   const float elapsed = now - std::exchange(m_RecordTime, now);
-  Console::Info(bStart ? fmt::format("<color=green>开始计时{}</color>", strText)
-                       : fmt::format("<color=green>{} 经历时间=={}秒</color>", strText, GeneralText(elapsed, 7)));
+  Console::Info(
+      bStart ? fmt::format("<color=green>开始计时{}</color>", strText.value_or(""))
+             : fmt::format("<color=green>{} 经历时间=={}秒</color>", strText.value_or(""), GeneralText(elapsed, 7)));
 }
 
 }  // namespace quar

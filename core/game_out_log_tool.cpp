@@ -1,16 +1,22 @@
 #include "core/game_out_log_tool.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <map>
+#include <memory>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/engine.h"
+#include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/unicode.h"
 #include "platform/worker.h"
@@ -19,129 +25,205 @@ namespace quar {
 namespace {
 
 constexpr std::size_t kMaxUndrainedBytes = std::size_t{8} << 20;
+constexpr std::chrono::seconds kPassPeriod(1);
+
+/// Cuts a file back to `size` bytes. It may fail: the caller is already handling a failure.
+void CutBack(const std::string& path, std::int64_t size) {
+  while (truncate(path.c_str(), size) != 0 && errno == EINTR) {
+  }
+}
 
 }  // namespace
 
-/// The entries that wait for a writer. The lock also guards the report sets and the writers' files, and it is held
-/// during a write.
-struct GameOutLogTool::Pending {
-  std::mutex sObjLock;
-  std::deque<std::string> m_WriteTxt;
-  std::size_t bytes = 0;
-  std::int64_t m_Index = 0;
-  /// The writers whose files are open.
-  std::vector<Writer*> open;
-  /// Every file that a writer of this process has opened.
-  std::set<std::string> paths;
-};
+void GameOutLogTool::Pending::Trim() {
+  while (writers == 0 && bytes > kMaxUndrainedBytes) {
+    bytes -= m_WriteTxt.front().size();
+    m_WriteTxt.pop_front();
+  }
+}
 
+/// The one writer of a file: its thread makes a pass a second until a write fails. The destructor stops the thread
+/// and makes the last pass.
 class GameOutLogTool::Writer {
  public:
-  explicit Writer(const std::string& path) {
-    // Whatever the order of the calls, `Init` never deletes a file that holds entries of this process.
-    if (!Opened(path)) DeleteFile(path);
-    CreateDirectories(DirectoryOf(path));
-    m_file.emplace(path, File::Mode::Append);
-    if (m_file->Size() == 0) m_file->Write(AsBytes(kUtf8Bom));  // NOLINT(bugprone-unchecked-optional-access)
-
-    // A host or a code module may end the process with `exit` and no quit event.
-    [[maybe_unused]] static const bool kLastPassesAtExit = std::atexit(&Writer::LastPasses) == 0;
-    const std::scoped_lock lock(m_pending.sObjLock);
-    m_pending.paths.insert(path);
-    m_pending.open.push_back(this);
-    m_thread.emplace(std::bind_front(&Writer::WriteLogThread, this));
-  }
+  /// `fresh` deletes a file of that name first.
+  Writer(std::string path, bool fresh)
+      : m_path(std::move(path)), m_file(std::in_place, m_path, fresh), m_thread(std::bind_front(&Writer::Turn, this)) {}
 
   ~Writer() {
-    m_thread.reset();
-    Console::Guard([this] {
-      const std::scoped_lock lock(m_pending.sObjLock);
-      LastPass();
-    });
+    m_thread.Stop();
+    Console::Guard([this] { Pass(); });
+  }
+
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  /// Whether a write has failed, which closed the file and ended the thread.
+  bool Failed() EXCLUDES(m_fileLock) {
+    const MutexLock lock(m_fileLock);
+    return !m_file;
   }
 
  private:
-  static bool Opened(const std::string& path) {
-    Pending& pending = ProcessWide<Pending>();
-    const std::scoped_lock lock(pending.sObjLock);
-    return pending.paths.contains(path);
+  static File Open(const std::string& path, bool fresh) {
+    if (fresh) DeleteFile(path);
+    CreateDirectories(DirectoryOf(path));
+    return File(path, File::Mode::Append);
   }
 
-  /// The last pass of every writer that still has its file open.
-  static void LastPasses() {
-    for (bool more = true; more;) {
-      Console::Guard([&] {
-        Pending& pending = ProcessWide<Pending>();
-        const std::scoped_lock lock(pending.sObjLock);
-        more = !pending.open.empty();
-        if (more) pending.open.back()->LastPass();
-      });
+  /// Counts an open file among the writers of `Pending`, from before the thread starts until the file closes, also
+  /// when the thread cannot start.
+  class OpenFile {
+   public:
+    OpenFile(const std::string& path, bool fresh) : m_file(Open(path, fresh)) {
+      const MutexLock lock(m_pending.sObjLock);
+      ++m_pending.writers;
     }
-  }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+      const MutexLock lock(m_pending.sObjLock);
+      --m_pending.writers;
+      m_pending.Trim();
+    }
 
-  /// One turn of the writer's thread: a pass a second, until a write fails.
-  std::chrono::milliseconds WriteLogThread(const std::stop_token& /*stop*/) {
-    const std::scoped_lock lock(m_pending.sObjLock);
+    File& operator*() { return m_file; }
+    File* operator->() { return &m_file; }
+
+   private:
+    Pending& m_pending = ProcessWide<Pending>();
+    File m_file;
+  };
+
+  std::chrono::milliseconds Turn(const std::stop_token& /*stop*/) EXCLUDES(m_fileLock) {
     try {
       Pass();
     } catch (...) {
-      m_thread->RequestStop();  // NOLINT(bugprone-unchecked-optional-access): it is set before the thread runs.
+      m_thread.RequestStop();
       throw;
     }
-    return std::chrono::seconds(1);
+    return kPassPeriod;
   }
 
-  // Both with the lock held. A write that fails closes the file, and the entries stay in memory.
-  void Pass() {
+  /// Takes the waiting entries under the log lock and writes them without it. A new file begins with the byte-order
+  /// mark. A write that fails is cut back off the file and closes it, and the entries wait again, first in line.
+  void Pass() EXCLUDES(m_fileLock, m_pending.sObjLock) {
+    const MutexLock lock(m_fileLock);
     if (!m_file) return;
+    std::deque<std::string> batch;
+    {
+      const MutexLock pending(m_pending.sObjLock);
+      batch.swap(m_pending.m_WriteTxt);
+      m_pending.bytes = 0;
+    }
+    if (batch.empty()) return;
+
+    std::int64_t size = -1;
     try {
-      m_file->Write(AsBytes(fmt::to_string(fmt::join(m_pending.m_WriteTxt, ""))));
+      size = (*m_file)->Size();
+      std::string text(size == 0 ? kUtf8Bom : "");
+      for (const std::string& entry : batch) text += entry;
+      (*m_file)->Write(AsBytes(text));
     } catch (...) {
-      Close();
+      if (size >= 0) CutBack(m_path, size);
+      {
+        const MutexLock pending(m_pending.sObjLock);
+        for (const std::string& entry : batch) m_pending.bytes += entry.size();
+        std::ranges::move(m_pending.m_WriteTxt, std::back_inserter(batch));
+        batch.swap(m_pending.m_WriteTxt);
+      }
+      m_file.reset();
       throw;
     }
-    m_pending.m_WriteTxt.clear();
-    m_pending.bytes = 0;
-  }
-
-  void LastPass() {
-    Pass();
-    Close();
-  }
-
-  void Close() {
-    if (!m_file) return;
-    m_file.reset();
-    std::erase(m_pending.open, this);
   }
 
   Pending& m_pending = ProcessWide<Pending>();
-  std::optional<File> m_file;
-  std::optional<Worker> m_thread;
+  const std::string m_path;
+  Mutex m_fileLock ACQUIRED_BEFORE(m_pending.sObjLock);
+  std::optional<OpenFile> m_file GUARDED_BY(m_fileLock);
+  /// Last, so that it starts when the rest is ready.
+  Worker m_thread;
 };
 
-GameOutLogTool::GameOutLogTool() = default;
+/// Every writer of the process, one per file.
+class GameOutLogTool::Writers {
+ public:
+  /// Opens the writer of a file, unless one runs on it.
+  void Open(const std::string& path) EXCLUDES(m_lock) {
+    CheckThread();
+    std::unique_ptr<Writer> failed;
+    bool fresh = false;
+    {
+      const MutexLock lock(m_lock);
+      const auto found = m_open.find(path);
+      if (found != m_open.end()) {
+        if (!found->second->Failed()) return;
+        failed = std::move(found->second);
+        m_open.erase(found);
+      }
+      fresh = m_opened.insert(path).second;
+    }
+    failed.reset();
 
-GameOutLogTool::~GameOutLogTool() { OnDestroy(); }
+    // A host or a code module may end the process with `exit` and no quit event.
+    [[maybe_unused]] static const bool kClosesAtExit = std::atexit([] { ProcessWide<Writers>().CloseAll(); }) == 0;
+    std::unique_ptr<Writer> writer;
+    try {
+      writer = std::make_unique<Writer>(path, fresh);
+    } catch (const std::system_error& error) {
+      throw IoError("cannot start the writer of " + path + ": " + error.what());
+    }
+    const MutexLock lock(m_lock);
+    m_open.emplace(path, std::move(writer));
+  }
+
+  /// Stops every writer after its last pass. Outside the lock, since a writer's thread may still be logging a failure.
+  void CloseAll() EXCLUDES(m_lock) {
+    std::map<std::string, std::unique_ptr<Writer>> closing;
+    {
+      const MutexLock lock(m_lock);
+      closing.swap(m_open);
+    }
+  }
+
+ private:
+  /// Two threads that opened files at once could both find a path closed; one thread in turn cannot.
+  void CheckThread() {
+    std::thread::id first;
+    if (!m_thread.compare_exchange_strong(first, std::this_thread::get_id()) && first != std::this_thread::get_id()) {
+      throw InvalidOperationError("GameOutLogTool::Init runs on the main thread only");
+    }
+  }
+
+  Mutex m_lock;
+  std::map<std::string, std::unique_ptr<Writer>> m_open GUARDED_BY(m_lock);
+  /// Every file that a writer of this process has opened.
+  std::set<std::string> m_opened GUARDED_BY(m_lock);
+  /// The thread of `Init`.
+  std::atomic<std::thread::id> m_thread;
+};
+
+GameOutLogTool::GameOutLogTool() : m_pending(ProcessWide<Pending>()) {}
+
+GameOutLogTool::~GameOutLogTool() { Engine::QuitEvent() -= {this, &GameOutLogTool::OnDestroy}; }
 
 void GameOutLogTool::Init() {
   const std::string path =
       Engine::Settings().storagePath + "/Logs/" + FormatTime(Clock::LocalNow(), "yyyy_MM_dd HH-mm-ss") + "outLog.txt";
   m_Path = path;
   Console::Info("[GameOutLogTool]LogFilePath=" + path);
-  m_writers.push_back(std::make_unique<Writer>(path));
-  if (m_writers.size() == 1) Engine::QuitEvent() += {this, &GameOutLogTool::OnDestroy};
+  ProcessWide<Writers>().Open(path);
+  if (!std::exchange(m_hooked, true)) Engine::QuitEvent() += {this, &GameOutLogTool::OnDestroy};
 }
 
-void GameOutLogTool::HandleLog(std::string_view logString, std::string_view stackTrace, LogKind type) {
-  auto& pending = ProcessWide<Pending>();
-  const std::scoped_lock lock(pending.sObjLock);
-
+void GameOutLogTool::HandleLog(OptionalSystemTextView logString, OptionalSystemTextView stackTrace, LogKind type) {
+  const MutexLock lock(m_pending.sObjLock);
   std::string_view tag;
   switch (type) {
     case LogKind::Error:
     case LogKind::Exception:
-      if (!(type == LogKind::Error ? m_errorReports : m_exceptionReports).emplace(logString).second) return;
+      if (!logString) throw ArgumentError("an error without a text cannot be logged");
+      if (!(type == LogKind::Error ? m_errorReports : m_exceptionReports).emplace(*logString).second) return;
       tag = "[Error]";
       break;
     case LogKind::Warning: tag = "[Warning]"; break;
@@ -150,17 +232,16 @@ void GameOutLogTool::HandleLog(std::string_view logString, std::string_view stac
   }
 
   const std::string time = FormatTime(Clock::LocalNow(), "[yyy-MM-dd HH:mm:ss]");
-  pending.m_WriteTxt.push_back(fmt::format("{}.{}{}{}\n{}\n", pending.m_Index++, time, tag, logString, stackTrace));
-  pending.bytes += pending.m_WriteTxt.back().size();
-  while (pending.open.empty() && pending.bytes > kMaxUndrainedBytes) {
-    pending.bytes -= pending.m_WriteTxt.front().size();
-    pending.m_WriteTxt.pop_front();
-  }
+  m_pending.m_WriteTxt.push_back(
+      fmt::format("{}.{}{}{}\n{}\n", m_pending.m_Index++, time, tag, logString.value_or(""), stackTrace.value_or("")));
+  m_pending.bytes += m_pending.m_WriteTxt.back().size();
+  m_pending.Trim();
 }
 
 void GameOutLogTool::OnDestroy() {
   Engine::QuitEvent() -= {this, &GameOutLogTool::OnDestroy};
-  m_writers.clear();
+  m_hooked = false;
+  ProcessWide<Writers>().CloseAll();
 }
 
 }  // namespace quar

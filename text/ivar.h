@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/optional_text.h"
 #include "platform/geometry.h"
 #include "platform/value.h"
 #include "text/recycle_helper.h"
@@ -19,17 +20,6 @@ struct VarType {
 
 /// A variant tells a missing text from an empty one.
 using OptionalText = std::optional<std::u16string>;
-
-/// A text argument that may be missing. A null pointer is a missing text, as it is to `StringMerger`.
-class OptionalTextView : public std::optional<std::u16string_view> {
- public:
-  using optional::optional;
-  OptionalTextView(std::optional<std::u16string_view> text) : optional(text) {}
-  OptionalTextView(std::nullptr_t) {}
-  OptionalTextView(const char16_t* text) {
-    if (text != nullptr) emplace(text);
-  }
-};
 
 template <class T>
 concept FunctionLike = std::is_function_v<std::remove_pointer_t<T>> || requires { &T::operator(); };

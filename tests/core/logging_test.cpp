@@ -1,8 +1,13 @@
+#include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include <dlfcn.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "core/game_log.h"
 #include "core/game_out_log_tool.h"
@@ -13,6 +18,62 @@
 
 namespace quar::test {
 namespace {
+
+/// Makes the next thread fail to start, as on a phone short of memory.
+std::atomic<bool> sRefuseThreads = false;
+
+/// Holds the next write to a log file until the main thread waits for something, then fails it as a full disk would.
+std::atomic<bool> sHoldLogWrite = false;
+std::atomic<bool> sLogWriteHeld = false;
+std::atomic<bool> sQuitting = false;
+const pid_t sMainThread = getpid();
+
+template <class Function>
+Function* Next(const char* name) {
+  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+bool IsLogFile(int descriptor) {
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor)).string().ends_with("outLog.txt");
+}
+
+char MainThreadState() {
+  std::ifstream stat("/proc/self/task/" + std::to_string(sMainThread) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  return line.size() > line.rfind(')') + 2 ? line[line.rfind(')') + 2] : '?';
+}
+
+}  // namespace
+}  // namespace quar::test
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument) noexcept {
+  if (quar::test::sRefuseThreads) return EAGAIN;
+  static auto* const next = quar::test::Next<decltype(pthread_create)>("pthread_create");
+  return next(thread, attributes, start, argument);
+}
+
+extern "C" ssize_t write(int descriptor, const void* data, size_t size) {
+  using namespace quar::test;
+  static auto* const next = Next<decltype(write)>("write");
+  if (sHoldLogWrite && IsLogFile(descriptor) && sHoldLogWrite.exchange(false)) {
+    sLogWriteHeld = true;
+    while (!sQuitting || MainThreadState() != 'S') std::this_thread::sleep_for(1ms);
+    errno = ENOSPC;
+    return -1;
+  }
+  return next(descriptor, data, size);
+}
+
+namespace quar::test {
+namespace {
+
+void SetFileSizeLimit(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit = {bytes, RLIM_INFINITY};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 struct Logging : EngineTest {
   Logging() {
@@ -144,6 +205,105 @@ TEST_F(Logging, AFailedWriteEndsTheWriterAndKeepsTheBatch) {
   tool.Init();
   tool.OnDestroy();
   EXPECT_THAT(File(), HasSubstr("[Log]kept"));
+}
+
+TEST_F(Logging, AWriterThatTheSystemRefusesLeavesTheExitCleanAndTheCapInPlace) {
+  const auto refusedThenExit = [&] {
+    int code = 2;
+    sRefuseThreads = true;
+    try {
+      tool.Init();
+    } catch (const IoError&) {
+      code = 0;
+    } catch (...) {
+      code = 3;
+    }
+    sRefuseThreads = false;
+    for (int i = 0; i < 10; ++i) tool.HandleLog(std::string(1 << 20, 'x'), "", LogKind::Log);
+    tool.Init();
+    std::exit(code);
+  };
+  EXPECT_EXIT(refusedThenExit(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(File().substr(3, 2), "3.") << "only the newest 8 MiB waited";
+}
+
+TEST_F(Logging, AWriteThatFailsWhileTheQuitHookStopsTheWriterKeepsItsEntries) {
+  tool.HandleLog("first", "s", LogKind::Log);
+  tool.Init();
+  ASSERT_TRUE(WaitUntil([&] { return File().ends_with("first\ns\n"); }));
+  sHoldLogWrite = true;
+  tool.HandleLog("second", "s", LogKind::Log);
+  ASSERT_TRUE(WaitUntil([] { return sLogWriteHeld.load(); }));
+  sQuitting = true;
+  tool.OnDestroy();
+  EXPECT_FALSE(File().ends_with("second\ns\n"));
+
+  tool.Init();
+  tool.OnDestroy();
+  EXPECT_THAT(File(), testing::EndsWith("first\ns\n1.[2026-03-05 14:07:09][Log]second\ns\n"));
+}
+
+TEST_F(Logging, ADiskThatFillsKeepsEveryEntryWholeAndWritesNoneTwice) {
+  tool.HandleLog("first", "s", LogKind::Log);
+  tool.Init();
+  ASSERT_TRUE(WaitUntil([&] { return File().ends_with("first\ns\n"); }));
+  SetFileSizeLimit(File().size() + 50);
+  std::string expected = File();
+  for (int i = 1; i <= 40; ++i) {
+    tool.HandleLog("entry " + std::to_string(i), "s", LogKind::Log);
+    expected += std::to_string(i) + ".[2026-03-05 14:07:09][Log]entry " + std::to_string(i) + "\ns\n";
+  }
+  const bool failed = WaitForLog("E IoError");
+  const std::string afterTheFailure = File();
+  SetFileSizeLimit(RLIM_INFINITY);
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(afterTheFailure.ends_with("\ns\n")) << "no torn entry";
+
+  tool.Init();
+  tool.OnDestroy();
+  EXPECT_EQ(File(), expected);
+}
+
+TEST_F(Logging, TheCapAppliesAsSoonAsTheWriterFails) {
+  tool.HandleLog("first", "s", LogKind::Log);
+  tool.Init();
+  ASSERT_TRUE(WaitUntil([&] { return File().ends_with("first\ns\n"); }));
+  SetFileSizeLimit(File().size());
+  for (int i = 0; i < 10; ++i) tool.HandleLog(std::string(1 << 20, 'x'), "", LogKind::Log);
+  const bool failed = WaitForLog("E IoError");
+  SetFileSizeLimit(RLIM_INFINITY);
+  ASSERT_TRUE(failed);
+
+  tool.Init();
+  tool.OnDestroy();
+  EXPECT_THAT(File(), HasSubstr("first\ns\n4.[")) << "only the newest 8 MiB waited";
+}
+
+TEST_F(Logging, InitBelongsToTheMainThread) {
+  tool.Init();
+  std::thread([&] { EXPECT_THROW(tool.Init(), InvalidOperationError); }).join();
+  tool.HandleLog("one", "s", LogKind::Log);
+  tool.OnDestroy();
+  EXPECT_EQ(File(),
+            "\xEF\xBB\xBF"
+            "0.[2026-03-05 14:07:09][Log]one\ns\n");
+}
+
+TEST_F(Logging, AMissingTextIsEmptyExceptForAnError) {
+  const char* const missing = nullptr;
+  GameLog::Log(missing);
+  GameLog::LogWarning(missing);
+  GameLog::LogError(missing);
+  GameLog::Assert(false, missing);
+  EXPECT_THROW(tool.HandleLog(missing, "s", LogKind::Error), ArgumentError);
+  EXPECT_THROW(tool.HandleLog(missing, "s", LogKind::Exception), ArgumentError);
+  tool.HandleLog(missing, missing, LogKind::Warning);
+  tool.Init();
+  tool.OnDestroy();
+  EXPECT_THAT(File(), HasSubstr("2.[2026-03-05 14:07:09][Error]---->\n"));
+  EXPECT_THAT(File(), testing::EndsWith("3.[2026-03-05 14:07:09][Warning]\n\n"));
+  EXPECT_THAT(Log(), testing::IsSupersetOf<testing::Matcher<std::string>>(
+                         {"I ---->", "W ---->", "E ---->", StartsWith("E 断言失败!---->")}));
 }
 
 TEST(QuarEngineLog, DropsMessagesUntilAHandlerIsInstalledAndThenCallsEachInTurn) {
