@@ -101,9 +101,15 @@ void ByteArray::MakeRoom(std::initializer_list<int> sizes) {
   _maxSize = static_cast<int>(capacity);
 }
 
+ByteView ByteArray::Detached(ByteView input, Bytes& copy) const {
+  if (!_bytes || !Overlap(input, *_bytes)) return input;
+  copy = ToBytes(input);
+  return copy;
+}
+
 void ByteArray::WriteBytes(ByteView input, int size) {
   Bytes copy;
-  if (_bytes && Overlap(input, *_bytes)) input = copy = ToBytes(input);  // Making room may move the storage.
+  input = Detached(input, copy);
 
   const MutableByteView field = Claim(size);
   const auto rest = std::ranges::copy(input.first(std::min(input.size(), field.size())), field.begin()).out;
@@ -131,6 +137,8 @@ Bytes ByteArray::ReadBytes(int size) {
 void ByteArray::WriteCounted(ByteView encoded) {
   // Room as the count's write and then the bytes' write make it, but a string that cannot be written whole changes
   // nothing.
+  Bytes copy;
+  encoded = Detached(encoded, copy);
   const auto count = static_cast<int>(CheckedSize(std::ssize(encoded)));
   MakeRoom({4, count});
   WriteInt(count);

@@ -189,6 +189,8 @@ class ByteArray {
   void ResizeStorage(int kept, int size);
   /// Grows the buffer for writes of `sizes` in turn, or fails before any of them when one would be refused.
   void MakeRoom(std::initializer_list<int> sizes);
+  /// `input`, or a copy of it in `copy` when it lies in the storage, which making room may move.
+  ByteView Detached(ByteView input, Bytes& copy) const;
   void WriteCounted(ByteView encoded);
   void WriteField(ByteView encoded, int size);
   int CheckedCount(int count) const;

@@ -82,6 +82,17 @@ TEST(ByteArray, GrowsInStepsUnlessFixedOrCleared) {
   EXPECT_THROW(fixed.WriteInt(1), InvalidOperationError);
 }
 
+TEST(ByteArray, AStringOfItsOwnBytesIsWrittenWholeAsTheStorageGrows) {
+  ByteArray buffer;
+  for (int i = 0; i < 512; ++i) buffer.WriteShort(static_cast<std::int16_t>(0x4E00 + i));
+  const Bytes before = ToBytes(buffer.Data());
+  buffer.WriteMsgString(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.Data().data()), 512));
+  EXPECT_GT(buffer.maxSize(), 1024);
+  buffer.SetPosition(1024);
+  EXPECT_EQ(buffer.ReadInt(), 1024);
+  EXPECT_EQ(buffer.ReadBytes(1024), before);
+}
+
 TEST(ByteArray, CountedStringsMakeRoomAsTheirCountAndThenTheirBytesWould) {
   const std::u16string text(254, u'a');
   const std::vector<std::function<void(ByteArray&)>> writers = {
