@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "platform/errors.h"
 
 namespace quar {
 
@@ -19,6 +22,18 @@ class BasicOptionalTextView : public std::optional<std::basic_string_view<Char>>
   BasicOptionalTextView(const Char* text) {
     if (text != nullptr) this->emplace(text);
   }
+};
+
+/// A game text argument that must be there. Game code passes texts as pointers too, and a null one is a
+/// `MissingArgumentError` rather than a read from address 0.
+class RequiredTextView : public std::u16string_view {
+ public:
+  RequiredTextView(std::u16string_view text) : std::u16string_view(text) {}
+  RequiredTextView(const std::u16string& text) : std::u16string_view(text) {}
+  RequiredTextView(const char16_t* text) : std::u16string_view(text != nullptr ? text : throw MissingText()) {}
+
+ private:
+  static MissingArgumentError MissingText() { return MissingArgumentError("a text argument is missing"); }
 };
 
 /// Game text.

@@ -19,9 +19,10 @@ std::optional<std::array<std::uint8_t, 4>> encodekey;
 
 Bytes Gb2312Bytes(std::u16string_view text) { return ProcessWide<GB2312, QuarUtility>().GetBytes(text); }
 
+/// Also the default for a missing text.
 template <class T>
-T ParseUnlessEmpty(std::u16string_view text, T defaultValue = 0) {
-  return text.empty() ? defaultValue : Parse<T>(text);
+T ParseUnlessEmpty(OptionalTextView text, T defaultValue = 0) {
+  return text.value_or(u"").empty() ? defaultValue : Parse<T>(*text);
 }
 
 template <class T>
@@ -38,21 +39,21 @@ std::int64_t Gap(int a, int b) { return std::abs(std::int64_t{a} - b); }
 
 }  // namespace
 
-int QuarUtility::ToInt32(std::u16string_view str, int defaultvalue) { return ParseUnlessEmpty(str, defaultvalue); }
+int QuarUtility::ToInt32(OptionalTextView str, int defaultvalue) { return ParseUnlessEmpty(str, defaultvalue); }
 
-std::uint32_t QuarUtility::ToUInt32(std::u16string_view str) {
-  return str.starts_with(u'-') ? 0 : ParseUnlessEmpty<std::uint32_t>(str);
+std::uint32_t QuarUtility::ToUInt32(OptionalTextView str) {
+  return str.value_or(u"").starts_with(u'-') ? 0 : ParseUnlessEmpty<std::uint32_t>(str);
 }
 
-std::uint16_t QuarUtility::ToUShort(std::u16string_view str) {
-  return str.starts_with(u'-') ? 0 : ParseUnlessEmpty<std::uint16_t>(str);
+std::uint16_t QuarUtility::ToUShort(OptionalTextView str) {
+  return str.value_or(u"").starts_with(u'-') ? 0 : ParseUnlessEmpty<std::uint16_t>(str);
 }
 
-std::int64_t QuarUtility::ToInt64(std::u16string_view str) { return ParseUnlessEmpty<std::int64_t>(str); }
-std::uint64_t QuarUtility::ToUInt64(std::u16string_view str) { return ParseUnlessEmpty<std::uint64_t>(str); }
-std::uint8_t QuarUtility::ToByte(std::u16string_view str) { return ParseUnlessEmpty<std::uint8_t>(str); }
-std::int16_t QuarUtility::ToShort(std::u16string_view str) { return ParseUnlessEmpty<std::int16_t>(str); }
-float QuarUtility::ToSingle(std::u16string_view str, float value) { return ParseUnlessEmpty(str, value); }
+std::int64_t QuarUtility::ToInt64(OptionalTextView str) { return ParseUnlessEmpty<std::int64_t>(str); }
+std::uint64_t QuarUtility::ToUInt64(OptionalTextView str) { return ParseUnlessEmpty<std::uint64_t>(str); }
+std::uint8_t QuarUtility::ToByte(OptionalTextView str) { return ParseUnlessEmpty<std::uint8_t>(str); }
+std::int16_t QuarUtility::ToShort(OptionalTextView str) { return ParseUnlessEmpty<std::int16_t>(str); }
+float QuarUtility::ToSingle(OptionalTextView str, float value) { return ParseUnlessEmpty(str, value); }
 
 std::optional<std::u16string> QuarUtility::ReadXMLStringValue(pugi::xml_node node, const std::string& attName) {
   const pugi::xml_attribute attribute = node.attribute(attName.c_str());
@@ -93,10 +94,10 @@ float QuarUtility::XmlNodeToFloat(pugi::xml_node node, const std::string& attrib
   return text ? Parse<float>(*text) : fDefault;
 }
 
-std::u16string QuarUtility::GetMD5Hash(std::u16string_view str) { return GetMD5Hash(Gb2312Bytes(str)); }
+std::u16string QuarUtility::GetMD5Hash(RequiredTextView str) { return GetMD5Hash(Gb2312Bytes(str)); }
 std::u16string QuarUtility::GetMD5Hash(ByteView bytes) { return ToUtf16(Md5Hex(bytes)); }
 
-Md5Digest QuarUtility::GetPasswordMD5Hash(std::u16string_view passwd, ByteView pwbytes) {
+Md5Digest QuarUtility::GetPasswordMD5Hash(RequiredTextView passwd, ByteView pwbytes) {
   Bytes salted = ToBytes(pwbytes);
   Append(salted, Md5(Gb2312Bytes(passwd)));
   return Md5(salted);
@@ -106,13 +107,13 @@ void QuarUtility::SetEncodeKey(std::int64_t onlyId, int level) {
   StoreLittle(encodekey.emplace().data(), static_cast<std::uint32_t>(onlyId >> 32) * static_cast<std::uint32_t>(level));
 }
 
-std::u16string QuarUtility::EncodeScriptMsg(std::u16string_view msg) {
+std::u16string QuarUtility::EncodeScriptMsg(RequiredTextView msg) {
   if (!encodekey) throw InvalidOperationError("SetEncodeKey has not been called");
   const Md5Digest digest = GetPasswordMD5Hash(msg, *encodekey);
   return TextOf(std::accumulate(digest.begin(), digest.end(), 0));
 }
 
-std::u16string QuarUtility::GetHashCode(std::u16string_view str) {
+std::u16string QuarUtility::GetHashCode(RequiredTextView str) {
   std::array<std::uint32_t, 2> halves = {5381, 5381};
   for (std::size_t i = 0; i < str.size() && str[i] != 0; ++i) halves[i % 2] = (halves[i % 2] * 33) ^ str[i];
   return TextOf(static_cast<std::int32_t>(halves[0] + halves[1] * 1566083941));
@@ -127,7 +128,7 @@ std::u16string QuarUtility::ReadLongToStr2(std::int64_t value) {
   return ToUtf16(high == 0 ? fmt::format("{:x}", low) : fmt::format("{:x}_{:x}", low, high));
 }
 
-std::u16string QuarUtility::FormatString(std::u16string_view format, const Args& args) {
+std::u16string QuarUtility::FormatString(RequiredTextView format, const Args& args) {
   std::u16string text;
   for (std::size_t i = 0; i < format.size(); ++i) {
     const char16_t c = format[i];
@@ -148,20 +149,21 @@ std::u16string QuarUtility::FormatString(std::u16string_view format, const Args&
   return text;
 }
 
-std::vector<std::u16string> QuarUtility::Split(std::u16string_view str, std::u16string_view split) {
+std::vector<std::u16string> QuarUtility::Split(RequiredTextView str, RequiredTextView split) {
   const auto pieces = Regex(split).Split(str);
   return {pieces.begin(), pieces.end()};
 }
 
-std::u16string QuarUtility::GetStringValue(std::u16string_view str, int index) {
-  return std::u16string(str.empty() || index >= std::ssize(str) ? u"0" : SliceText(str, index, 1));
+std::u16string QuarUtility::GetStringValue(OptionalTextView str, int index) {
+  const std::u16string_view text = str.value_or(u"");
+  return std::u16string(text.empty() || index >= std::ssize(text) ? u"0" : SliceText(text, index, 1));
 }
 
-bool QuarUtility::StartsWith(std::u16string_view str, std::optional<std::u16string_view> strcheck) {
+bool QuarUtility::StartsWith(RequiredTextView str, OptionalTextView strcheck) {
   return strcheck && str.starts_with(*strcheck);
 }
 
-bool QuarUtility::Contains(std::span<const std::u16string> array, std::u16string_view item) {
+bool QuarUtility::Contains(std::span<const std::u16string> array, OptionalTextView item) {
   // ICU promises nothing for a collator that threads share, so each thread keeps one.
   thread_local const std::unique_ptr<icu::Collator> collator = [] {
     UErrorCode error = U_ZERO_ERROR;
@@ -170,11 +172,12 @@ bool QuarUtility::Contains(std::span<const std::u16string> array, std::u16string
     if (U_FAILURE(error)) throw InvalidOperationError(std::string("no collator: ") + u_errorName(error));
     return made;
   }();
-  return std::ranges::any_of(array, [&](const std::u16string& element) {
-    UErrorCode error = U_ZERO_ERROR;
-    return collator->compare(element.data(), static_cast<std::int32_t>(element.size()), item.data(),
-                             static_cast<std::int32_t>(item.size()), error) == UCOL_EQUAL;
-  });
+  // A missing item equals no element.
+  return item && std::ranges::any_of(array, [&](const std::u16string& element) {
+           UErrorCode error = U_ZERO_ERROR;
+           return collator->compare(element.data(), static_cast<std::int32_t>(element.size()), item->data(),
+                                    static_cast<std::int32_t>(item->size()), error) == UCOL_EQUAL;
+         });
 }
 
 void QuarUtility::ToLower(std::u16string& str) {
@@ -206,8 +209,8 @@ LocalTime QuarUtility::GetDateTimeBySeconds(double seconds) {
   return Clock::ToLocal(Clock::Time()) + std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
-std::u16string QuarUtility::GetTimeFormat(std::uint32_t banendtime, std::u16string_view format) {
-  return ToUtf16(FormatTime(GetDateTimeBySeconds(banendtime), ToUtf8(format)));
+std::u16string QuarUtility::GetTimeFormat(std::uint32_t banendtime, OptionalTextView format) {
+  return ToUtf16(FormatTime(GetDateTimeBySeconds(banendtime), ToUtf8(format.value_or(u""))));
 }
 
 int QuarUtility::GetDistance(int sx, int sy, int dx, int dy) {

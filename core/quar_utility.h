@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/optional_text.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/digest.h"
@@ -19,19 +20,22 @@ namespace quar {
 /// key share state; the rest may be used by any thread.
 class QuarUtility {
  public:
+  // A text passed as a null pointer is a missing one: it gives the default where one is named, and is a
+  // `MissingArgumentError` elsewhere.
+
   // Text to number. Empty text gives the default, or 0; bad text is a `FormatError` or an `OverflowError`.
-  static int ToInt32(std::u16string_view str, int defaultvalue);
+  static int ToInt32(OptionalTextView str, int defaultvalue);
   /// 0 for a text that begins with "-".
-  static std::uint32_t ToUInt32(std::u16string_view str);
+  static std::uint32_t ToUInt32(OptionalTextView str);
   /// 0 for a text that begins with "-".
-  static std::uint16_t ToUShort(std::u16string_view str);
-  static std::int64_t ToInt64(std::u16string_view str);
-  static std::uint64_t ToUInt64(std::u16string_view str);
-  static std::uint8_t ToByte(std::u16string_view str);
-  static std::int16_t ToShort(std::u16string_view str);
-  static float ToSingle(std::u16string_view str, float value);
+  static std::uint16_t ToUShort(OptionalTextView str);
+  static std::int64_t ToInt64(OptionalTextView str);
+  static std::uint64_t ToUInt64(OptionalTextView str);
+  static std::uint8_t ToByte(OptionalTextView str);
+  static std::int16_t ToShort(OptionalTextView str);
+  static float ToSingle(OptionalTextView str, float value);
   /// True only for "1" and "TRUE".
-  static bool ToBoolean(std::u16string_view str) { return str == u"1" || str == u"TRUE"; }
+  static bool ToBoolean(OptionalTextView str) { return str == u"1" || str == u"TRUE"; }
 
   // XML attributes. One that is absent or empty gives the default, or 0.
   static std::optional<std::u16string> ReadXMLStringValue(pugi::xml_node node, const std::string& attName);
@@ -50,15 +54,15 @@ class QuarUtility {
   static float XmlNodeToFloat(pugi::xml_node node, const std::string& attribue, float fDefault);
 
   /// 32 lower-case digits. A text is hashed as GB2312.
-  static std::u16string GetMD5Hash(std::u16string_view str);
+  static std::u16string GetMD5Hash(RequiredTextView str);
   static std::u16string GetMD5Hash(ByteView bytes);
   /// The digest of `pwbytes` followed by the digest of `passwd`.
-  static Md5Digest GetPasswordMD5Hash(std::u16string_view passwd, ByteView pwbytes);
+  static Md5Digest GetPasswordMD5Hash(RequiredTextView passwd, ByteView pwbytes);
   static void SetEncodeKey(std::int64_t onlyId, int level);
   /// The check value that the server expects with a script message. Without a key it is an `InvalidOperationError`.
-  static std::u16string EncodeScriptMsg(std::u16string_view msg);
+  static std::u16string EncodeScriptMsg(RequiredTextView msg);
   /// A hash that is the same on every device, in decimal.
-  static std::u16string GetHashCode(std::u16string_view str);
+  static std::u16string GetHashCode(RequiredTextView str);
 
   /// Appends the byte's value in decimal.
   static void AppendChar(std::u16string& sb, std::uint8_t sub) { sb += TextOf(sub); }
@@ -70,19 +74,21 @@ class QuarUtility {
   static std::int64_t ToInt64(int value) { return value; }
   static int ToInt(std::int64_t value) { return static_cast<int>(value); }
 
-  static bool IsNullOrEmpty(std::u16string_view str) { return str.empty(); }
-  static bool IsNotNullAndEmpty(std::u16string_view value, bool bDefault = false) { return !value.empty() || bDefault; }
+  static bool IsNullOrEmpty(OptionalTextView str) { return str.value_or(u"").empty(); }
+  static bool IsNotNullAndEmpty(OptionalTextView value, bool bDefault = false) {
+    return !value.value_or(u"").empty() || bDefault;
+  }
   /// Fills "{0}" placeholders; "{{" and "}}" are braces. Any other brace is a `FormatError`.
-  static std::u16string FormatString(std::u16string_view format, const Args& args);
+  static std::u16string FormatString(RequiredTextView format, const Args& args);
   /// `split` is a regular expression.
-  static std::vector<std::u16string> Split(std::u16string_view str, std::u16string_view split);
+  static std::vector<std::u16string> Split(RequiredTextView str, RequiredTextView split);
   /// The character at `index`, or "0" beyond the end.
-  static std::u16string GetStringValue(std::u16string_view str, int index);
-  static bool StartsWith(std::u16string_view str, std::optional<std::u16string_view> strcheck);
-  static bool EndsWith(std::u16string_view str, std::u16string_view strcheck) { return str.ends_with(strcheck); }
+  static std::u16string GetStringValue(OptionalTextView str, int index);
+  static bool StartsWith(RequiredTextView str, OptionalTextView strcheck);
+  static bool EndsWith(RequiredTextView str, RequiredTextView strcheck) { return str.ends_with(strcheck); }
   /// Whether an element is equal to `item` as the invariant culture compares texts: case and accents count, but
   /// canonically equivalent forms, such as "é" as one character and as "e" with a combining accent, are equal.
-  static bool Contains(std::span<const std::u16string> array, std::u16string_view item);
+  static bool Contains(std::span<const std::u16string> array, OptionalTextView item);
   static void ToLower(std::u16string& str);
 
   /// UTF-8. `size` is cut to the length of the whole array, not to what follows `offset`.
@@ -91,7 +97,7 @@ class QuarUtility {
   static std::u16string ToUnicode(ByteView bytes) { return FromUtf16Bytes(bytes); }
   static Bytes RemoveUTF8Bom(Bytes bytes);
   static std::u16string ToUTF8(ByteView bytes) { return ToUtf16(AsText(WithoutUtf8Bom(bytes))); }
-  static std::u16string RemoveBomHead(std::u16string_view str) { return ToUTF8(AsBytes(ToUtf8(str))); }
+  static std::u16string RemoveBomHead(RequiredTextView str) { return ToUTF8(AsBytes(ToUtf8(str))); }
   static void WriteBytes(MutableByteView bytes, ByteView source, int index);
 
   template <class T>
@@ -108,7 +114,7 @@ class QuarUtility {
   /// With the local offset of 1970, whatever the date. Outside the years 1 to 9999 it is an `OutOfRangeError`.
   static LocalTime GetDateTimeBySeconds(double seconds);
   /// `format` is that of `FormatTime`.
-  static std::u16string GetTimeFormat(std::uint32_t banendtime, std::u16string_view format);
+  static std::u16string GetTimeFormat(std::uint32_t banendtime, OptionalTextView format);
 
   // Cells of a grid, where a diagonal step counts as one.
   static int GetDistance(int sx, int sy, int dx, int dy);
@@ -118,14 +124,14 @@ class QuarUtility {
 
   // The server's HTML-like markup, turned into the engine's rich text. Server texts write "/n", not a backslash.
   /// Font tags become colour tags with double quotes. The size and every space are dropped.
-  static std::u16string FormatXMLString(std::u16string_view targetstr);
+  static std::u16string FormatXMLString(RequiredTextView targetstr);
   /// Font tags become colour tags, links and underlines end a colour, and "<br>" becomes a line break.
-  static std::u16string ParseXMLString(std::u16string_view targetstr);
-  static std::u16string ParseMarqueeMsg(std::u16string_view targetStr) { return ParseXMLString(targetStr); }
+  static std::u16string ParseXMLString(RequiredTextView targetstr);
+  static std::u16string ParseMarqueeMsg(RequiredTextView targetStr) { return ParseXMLString(targetStr); }
   /// Font tags become properly nested colour and size tags. The flag has no effect.
-  static std::u16string ReplaceHtmlTags(std::u16string_view msg, bool bNoBreakingSpace);
+  static std::u16string ReplaceHtmlTags(RequiredTextView msg, bool bNoBreakingSpace);
   /// Spaces become no-break spaces.
-  static std::u16string ReplaceSpace(std::u16string_view text);
+  static std::u16string ReplaceSpace(RequiredTextView text);
 
   /// From 10000 on in units of 万, rounded up.
   static std::u16string NumtoTenTh(float num);

@@ -80,7 +80,7 @@ std::u16string ReplaceLinks(std::u16string_view text) {
 
 }  // namespace
 
-std::u16string QuarUtility::FormatXMLString(std::u16string_view targetstr) {
+std::u16string QuarUtility::FormatXMLString(RequiredTextView targetstr) {
   std::u16string text =
       ReplaceInTurn(targetstr, {{u"font ", u""}, {u"/font", u"/color"}, {u"'", u"\""}, {u"/n", u""}, {u"<br>", u"/n"}});
   if (const auto sizes = ThePatterns().m_sizeRegexDQuote.Matches(text); !sizes.empty()) {
@@ -90,13 +90,13 @@ std::u16string QuarUtility::FormatXMLString(std::u16string_view targetstr) {
   return text;
 }
 
-std::u16string QuarUtility::ParseXMLString(std::u16string_view targetstr) {
+std::u16string QuarUtility::ParseXMLString(RequiredTextView targetstr) {
   const std::u16string text =
       ReplaceInTurn(targetstr, {{u"font ", u""}, {u"/font", u"/color"}, {u"'", u""}, {u"/n", u""}, {u"/u", u"/color"}});
   return ReplaceInTurn(ReplaceLinks(text), {{u"<br>", u"\n"}, {u"<br/>", u"\n"}});
 }
 
-std::u16string QuarUtility::ReplaceHtmlTags(std::u16string_view msg, bool /*bNoBreakingSpace*/) {
+std::u16string QuarUtility::ReplaceHtmlTags(RequiredTextView msg, bool /*bNoBreakingSpace*/) {
   const std::u16string source = ReplaceAll(msg, u"<br>", u"\n");
   const std::u16string_view text = source;
   RichTextWriter writer;
@@ -111,7 +111,7 @@ std::u16string QuarUtility::ReplaceHtmlTags(std::u16string_view msg, bool /*bNoB
   return writer.Take();
 }
 
-std::u16string QuarUtility::ReplaceSpace(std::u16string_view text) { return ReplaceAll(text, u" ", u"\u00A0"); }
+std::u16string QuarUtility::ReplaceSpace(RequiredTextView text) { return ReplaceAll(text, u" ", u"\u00A0"); }
 
 std::u16string QuarUtility::NumtoTenTh(float num) {
   return num >= 10000 && std::isfinite(num) ? ToUtf16(fmt::format("{:.0f}万", std::ceil(num / 10000)))

@@ -26,6 +26,37 @@ TEST_F(Utilities, ParseNumbersWithDefaultsOnlyForEmptyText) {
   EXPECT_FALSE(U::ToBoolean(u"true") || U::ToBoolean(u"") || U::ToBoolean(u"2"));
 }
 
+TEST_F(Utilities, ATextPassedAsANullPointerIsMissing) {
+  using U = QuarUtility;
+  const char16_t* const none = nullptr;
+  EXPECT_EQ(std::tuple(U::ToInt32(none, 7), U::ToUInt32(none), U::ToUShort(none), U::ToInt64(none), U::ToUInt64(none),
+                       U::ToByte(none), U::ToShort(none), U::ToSingle(none, 2.5F), U::ToBoolean(none)),
+            std::tuple(7, 0U, 0, 0, 0U, 0, 0, 2.5F, false));
+  EXPECT_EQ(std::tuple(U::IsNullOrEmpty(none), U::IsNotNullAndEmpty(none), U::IsNotNullAndEmpty(none, true),
+                       U::GetStringValue(none, 0), U::StartsWith(u"a", none),
+                       U::Contains(std::vector<std::u16string>{u""}, none)),
+            std::tuple(true, false, true, u"0", false, false));
+  EXPECT_EQ(U::GetTimeFormat(0, none), U::GetTimeFormat(0, u""));
+
+  const std::vector<std::function<void()>> refused = {[&] { U::GetMD5Hash(none); },
+                                                      [&] { U::GetPasswordMD5Hash(none, {}); },
+                                                      [&] { U::EncodeScriptMsg(none); },
+                                                      [&] { U::GetHashCode(none); },
+                                                      [&] { U::FormatString(none, {}); },
+                                                      [&] { U::Split(none, u","); },
+                                                      [&] { U::Split(u"a", none); },
+                                                      [&] { U::StartsWith(none, u"a"); },
+                                                      [&] { U::EndsWith(none, u"a"); },
+                                                      [&] { U::EndsWith(u"a", none); },
+                                                      [&] { U::RemoveBomHead(none); },
+                                                      [&] { U::FormatXMLString(none); },
+                                                      [&] { U::ParseXMLString(none); },
+                                                      [&] { U::ParseMarqueeMsg(none); },
+                                                      [&] { U::ReplaceHtmlTags(none, false); },
+                                                      [&] { U::ReplaceSpace(none); }};
+  for (std::size_t i = 0; i < refused.size(); ++i) EXPECT_THROW(refused[i](), MissingArgumentError) << i;
+}
+
 TEST_F(Utilities, ReadXmlAttributes) {
   pugi::xml_document document;
   document.load_string("<a one='1' hex='ffffffff' ff='ff' bits='101' empty=''/>");
