@@ -187,6 +187,31 @@ TEST_F(Variants, ANullTextPointerIsAMissingText) {
   EXPECT_EQ(number.GetInt(), 0);
 }
 
+TEST_F(Variants, ANullTextPointerIsANullObject) {
+  const char16_t* const none = nullptr;
+  const char* const noSystemText = nullptr;
+  VarStore store;
+  store + u"a" + 1 + noSystemText;
+  store.AddObject(none);
+  store.AddObject(u"b");
+  store.SetObject(0, none);
+  store.SetObject(1, noSystemText);
+  EXPECT_EQ(store.ToString(), u"StringVar,IntVar,ObjectVar,ObjectVar,ObjectVar,");
+  EXPECT_EQ(store.GetString(0), u"");
+  EXPECT_EQ(store.GetInt(1), 0);
+  EXPECT_FALSE(store.GetObject(2).HasValue() || store.GetObject(3).HasValue());
+  EXPECT_EQ(store.GetObject(4).Get<std::u16string>(), u"b");
+
+  ObjectVar object(Value(1));
+  object.SetObject(none);
+  EXPECT_FALSE(object.GetObject().HasValue());
+  object.SetObject(u"c");
+  EXPECT_EQ(object.GetObject().Get<std::u16string>(), u"c");
+  IVar& any = object;
+  any.SetObject(noSystemText);
+  EXPECT_FALSE(object.GetBool());
+}
+
 TEST_F(Variants, OnlyManualDestroyReleasesAManualStore) {
   const auto manual = VarStore::CreateManualVarStore();
   (*manual + 1).Destroy();
