@@ -1,10 +1,10 @@
 #include <limits>
 #include <map>
-#include <mutex>
 
 #include "core/byte_array.h"
 #include "core/ring_queue.h"
 #include "platform/errors.h"
+#include "platform/mutex.h"
 #include "platform/process_wide.h"
 
 namespace quar {
@@ -15,15 +15,16 @@ constexpr std::size_t kLargeClass = std::size_t{4} << 20;
 constexpr std::size_t kLargeBuffersKept = 4;
 
 struct BytesPool {
-  std::mutex lock;
-  std::map<std::size_t, RingQueue<std::shared_ptr<ByteArray>>> classes;
+  Mutex lock;
+  std::map<std::size_t, RingQueue<std::shared_ptr<ByteArray>>> classes GUARDED_BY(lock);
 };
 
 BytesPool& sBytesPool() { return ProcessWide<BytesPool>(); }
 
 std::shared_ptr<ByteArray> TakeOldest(std::size_t sizeClass) {
-  const std::scoped_lock lock(sBytesPool().lock);
-  auto& queue = sBytesPool().classes[sizeClass];
+  BytesPool& pool = sBytesPool();
+  const MutexLock lock(pool.lock);
+  auto& queue = pool.classes[sizeClass];
   return queue.Empty() ? nullptr : queue.Pop();
 }
 
@@ -42,10 +43,10 @@ std::shared_ptr<ByteArray> ByteArray::GetPoolBytes(std::uint32_t length) {
 void ByteArray::PutPoolBytes(std::shared_ptr<ByteArray> poolbytes) {
   if (!poolbytes || !poolbytes->bytes()) throw MissingArgumentError("poolbytes");
 
-  const std::scoped_lock lock(sBytesPool().lock);
-  const auto found = sBytesPool().classes.find(poolbytes->bytes()->size());
-  if (found == sBytesPool().classes.end() ||
-      (found->first >= kLargeClass && found->second.Size() >= kLargeBuffersKept)) {
+  BytesPool& pool = sBytesPool();
+  const MutexLock lock(pool.lock);
+  const auto found = pool.classes.find(poolbytes->bytes()->size());
+  if (found == pool.classes.end() || (found->first >= kLargeClass && found->second.Size() >= kLargeBuffersKept)) {
     poolbytes->Clear();
   } else {
     found->second.Push(std::move(poolbytes));

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <utility>
+
+#include "platform/mutex.h"
 
 namespace quar {
 
@@ -11,13 +12,13 @@ namespace quar {
 template <class T>
 class LockedQueue {
  public:
-  void Push(T item) {
-    const std::scoped_lock lock(m_lock);
+  void Push(T item) EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     m_items.push_back(std::move(item));
   }
 
-  std::optional<T> TryPop() {
-    const std::scoped_lock lock(m_lock);
+  std::optional<T> TryPop() EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     if (m_items.empty()) return std::nullopt;
     std::optional<T> first = std::move(m_items.front());
     m_items.pop_front();
@@ -25,30 +26,30 @@ class LockedQueue {
   }
 
   /// Hands the items that are queued now to `deliver`, outside the lock. When it throws, the rest stay queued.
-  void Deliver(auto deliver) {
+  void Deliver(auto deliver) EXCLUDES(m_lock) {
     for (std::size_t left = Size(); left > 0; --left) {
       if (auto item = TryPop()) deliver(*item);
     }
   }
 
-  std::deque<T> Snapshot() const {
-    const std::scoped_lock lock(m_lock);
+  std::deque<T> Snapshot() const EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     return m_items;
   }
 
-  void Replace(std::deque<T> items) {
-    const std::scoped_lock lock(m_lock);
+  void Replace(std::deque<T> items) EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     m_items.swap(items);
   }
 
-  std::size_t Size() const {
-    const std::scoped_lock lock(m_lock);
+  std::size_t Size() const EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     return m_items.size();
   }
 
  private:
-  mutable std::mutex m_lock;
-  std::deque<T> m_items;
+  mutable Mutex m_lock;
+  std::deque<T> m_items GUARDED_BY(m_lock);
 };
 
 }  // namespace quar
