@@ -13,12 +13,20 @@
 
 namespace quar {
 
-/// The text of any value: a text itself, a number's digits, what a `ToString()` member or a free `ToString(value)`
-/// gives (also through a pointer), an enumeration's number, and failing all that the name of its type.
+/// A C string of either kind, which may be null.
+template <class T>
+concept IsTextPointer = std::is_pointer_v<T> && (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, char> ||
+                                                 std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, char16_t>);
+
+/// The text of any value: a text itself, empty for a null text pointer, a number's digits, what a `ToString()` member
+/// or a free `ToString(value)` gives (also through a pointer), an enumeration's number, and failing all that the name
+/// of its type.
 template <class T>
 std::u16string TextOf(const T& value) {
   if constexpr (std::is_null_pointer_v<T>) {
     return {};
+  } else if constexpr (IsTextPointer<T>) {
+    return value != nullptr ? TextOf(std::basic_string_view(value)) : std::u16string();
   } else if constexpr (std::is_convertible_v<T, std::u16string_view>) {
     return std::u16string(value);
   } else if constexpr (std::is_convertible_v<T, std::string_view>) {
@@ -43,7 +51,8 @@ std::u16string TextOf(const T& value) {
 /// Any copyable object, or nothing.
 ///
 /// So that a receiver knows what to ask for, all texts are held as `std::string` or `std::u16string`, byte arrays as
-/// `SharedBytes` and engine objects as `Handle<EngineObject>`. An empty shared pointer is held as nothing.
+/// `SharedBytes` and engine objects as `Handle<EngineObject>`. An empty shared pointer and a null text pointer are held
+/// as nothing.
 class Value {
  public:
   Value() = default;
@@ -52,7 +61,9 @@ class Value {
   template <class T>
     requires(!std::is_same_v<T, Value>)
   Value(T value) {
-    if constexpr (std::is_convertible_v<T, std::string_view>) {
+    if constexpr (IsTextPointer<T>) {
+      if (value != nullptr) *this = Value(std::basic_string_view(value));
+    } else if constexpr (std::is_convertible_v<T, std::string_view>) {
       Hold(std::string(std::move(value)));
     } else if constexpr (std::is_convertible_v<T, std::u16string_view>) {
       Hold(std::u16string(std::move(value)));

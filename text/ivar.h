@@ -21,12 +21,6 @@ struct VarType {
 /// A variant tells a missing text from an empty one.
 using OptionalText = std::optional<std::u16string>;
 
-/// A text pointer as an object: a null one is none, as a null reference is to the setters of objects.
-template <OneOf<char, char16_t> Char>
-Value ObjectOf(const Char* text) {
-  return text != nullptr ? Value(text) : Value();
-}
-
 template <class T>
 concept FunctionLike = std::is_function_v<std::remove_pointer_t<T>> || requires { &T::operator(); };
 
@@ -69,10 +63,6 @@ class IVar : public RecycleObject {
   /// Always the whole array: `start` and `count` are not used. `bdump` makes a `BytesVar` keep a copy.
   virtual void SetBytes(const SharedBytes& /*bsValue*/, bool /*bdump*/, int /*start*/, int /*count*/) {}
   virtual void SetObject(const Value& /*oValue*/) {}
-  template <OneOf<char, char16_t> Char>
-  void SetObject(const Char* oValue) {
-    SetObject(ObjectOf(oValue));
-  }
   virtual void SetUObject(const Handle<EngineObject>& /*oValue*/) {}
   virtual void SetUniqueID(std::uint64_t /*oValue*/) {}
   virtual void SetVector3(Vector3 /*vValue*/) {}

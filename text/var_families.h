@@ -57,7 +57,6 @@ class ConvertingVar : public PooledVar<Self, T, kKind, kPoolLimit> {
   void SetString(OptionalTextView strValue) override { Store(strValue); }
   void SetWideStr(OptionalTextView wstrValue) override { Store(wstrValue); }
   void SetBytes(const SharedBytes& bsValue, bool /*bdump*/, int /*start*/, int /*count*/) override { Store(bsValue); }
-  using ConvertingVar::PooledVar::SetObject;
   void SetObject(const Value& oValue) override { Store(oValue); }
   void SetUObject(const Handle<EngineObject>& oValue) override { Store(oValue); }
 

@@ -54,10 +54,6 @@ class VarStore : public RecycleObject {
   void AddString(OptionalTextView value) { AddVar(StringVar::CreateVar(OptionalText(value))); }
   void AddWideStr(OptionalTextView value) { AddVar(WideStrVar::CreateVar(OptionalText(value))); }
   void AddObject(const Value& value) { AddVar(ObjectVar::CreateVar(value)); }
-  template <OneOf<char, char16_t> Char>
-  void AddObject(const Char* value) {
-    AddObject(ObjectOf(value));
-  }
   void AddUObject(const Handle<EngineObject>& value) { AddVar(UObjectVar::CreateVar(value)); }
   void AddUniqueID(std::uint64_t value) { AddVar(UniqueIDVar::CreateVar(value)); }
   void AddVector3(Vector3 value) { AddVar(Vector3Var::CreateVar(value)); }
@@ -102,10 +98,6 @@ class VarStore : public RecycleObject {
     At(index).SetBytes(value, bDump, start, count);
   }
   void SetObject(int index, const Value& value) { At(index).SetObject(value); }
-  template <OneOf<char, char16_t> Char>
-  void SetObject(int index, const Char* value) {
-    At(index).SetObject(value);
-  }
   void SetUObject(int index, const Handle<EngineObject>& value) { At(index).SetUObject(value); }
   void SetUniqueID(int index, std::uint64_t value) { At(index).SetUniqueID(value); }
   void SetVector3(int index, Vector3 value) { At(index).SetVector3(value); }

@@ -133,6 +133,16 @@ TEST(Value, HoldsEachKindInOneForm) {
   EXPECT_EQ(Value(RunningPlatform::Android).ToString(), u"Android");
 }
 
+TEST(Value, HoldsNothingForANullTextPointer) {
+  const char* const none = nullptr;
+  const char16_t* const noText = nullptr;
+  EXPECT_FALSE(Value(none).HasValue());
+  EXPECT_FALSE(Value(noText).HasValue());
+  EXPECT_EQ(Value(u"你").Get<std::u16string>(), u"你");
+  EXPECT_EQ(TextOf(noText), u"");
+  EXPECT_EQ(TextOf(none), u"");
+}
+
 using Workers = EngineTest;
 
 TEST_F(Workers, GoOnAfterAnErrorAndStopInTheMiddleOfAPause) {

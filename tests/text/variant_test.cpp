@@ -210,6 +210,7 @@ TEST_F(Variants, ANullTextPointerIsANullObject) {
   IVar& any = object;
   any.SetObject(noSystemText);
   EXPECT_FALSE(object.GetBool());
+  EXPECT_FALSE(ObjectVar::CreateVar(none)->GetObject().HasValue());
 }
 
 TEST_F(Variants, OnlyManualDestroyReleasesAManualStore) {
