@@ -29,8 +29,8 @@ Handle<Sprite> SpriteOf(ByteView picture) {
   return std::make_shared<Sprite>(texture, Rect{0, 0, size.x, size.y}, Vector2(0.5F));
 }
 
-Handle<AssetBundle> MustOpen(const std::string& path, ByteView file) {
-  auto bundle = AssetBundle::Open(path, file, AssetBundleEncrypt::GetDecryptOffset());
+Handle<AssetBundle> MustOpen(const std::string& path, ByteView file, int offset) {
+  auto bundle = AssetBundle::Open(path, file, offset);
   if (!bundle) throw IoError("cannot open the asset bundle " + path);
   return bundle;
 }
@@ -53,7 +53,7 @@ void LoadAtOnce(const std::string& path, const PreResourceDelegate::LoadedDone& 
       return callBack(AssetBundle::Open(path, file, AssetBundleEncrypt::GetDecryptOffset()), {});
     case BootAssetType::AssetBundle: {
       const std::string name = ToUtf8(Slice(args, 0, 1).front().ToString());
-      const auto bundle = MustOpen(path, file);
+      const auto bundle = MustOpen(path, file, AssetBundleEncrypt::GetDecryptOffset());
       const Value asset = AssetOrItsBytes(*bundle, name);
       bundle->Destroy();  // Nobody else could close it, and while it is open no second asset can be loaded from it.
       return callBack(asset, args);
@@ -61,10 +61,10 @@ void LoadAtOnce(const std::string& path, const PreResourceDelegate::LoadedDone& 
   }
 }
 
-Value ResultOf(WebRequest& request, const std::string& resName, BootAssetType assetType) {
+Value ResultOf(WebRequest& request, const std::string& resName, BootAssetType assetType, int offset) {
   if (assetType == BootAssetType::Image) return SpriteOf(request.Body());
   if (assetType != BootAssetType::GameScene) return Utility::RemoveUTF8BOM(request.TakeBody());
-  return AssetOrItsBytes(*MustOpen(request.Url(), request.Body()), SplitAt(resName, "/").back());
+  return AssetOrItsBytes(*MustOpen(request.Url(), request.Body(), offset), SplitAt(resName, "/").back());
 }
 
 }  // namespace
@@ -96,10 +96,12 @@ void AssetsLoader::Load(const std::string& assetPath, const PreResourceDelegate:
 
   if (modeType == LoadModeType::Sync) return LoadAtOnce(directory + name, callBack, assetType, args);
   if (!FileExists(directory + name)) return;
-  StartRoutine(LoadWithWWW((Utility::IsMobileAndroid() ? "file://" : "") + directory, name, {callBack, {}}, assetType));
+  StartRoutine(LoadWithWWW((Utility::IsMobileAndroid() ? "file://" : "") + directory, name, {callBack, {}}, assetType,
+                           AssetBundleEncrypt::GetDecryptOffset()));
 }
 
-Routine AssetsLoader::LoadWithWWW(std::string path, std::string resName, AsyncLoadData done, BootAssetType assetType) {
+Routine AssetsLoader::LoadWithWWW(std::string path, std::string resName, AsyncLoadData done, BootAssetType assetType,
+                                  int offset) {
   WebRequest request(ReplaceAll(path + resName, "\\", "/"));
   co_await request.Send();
 
@@ -107,7 +109,7 @@ Routine AssetsLoader::LoadWithWWW(std::string path, std::string resName, AsyncLo
   try {
     if (!request.ErrorText().empty()) throw IoError(request.ErrorText());
     if (assetType == BootAssetType::Text) co_return;
-    result = ResultOf(request, resName, assetType);
+    result = ResultOf(request, resName, assetType, offset);
   } catch (const Error& error) {
     GameLog::LogError("文件" + path + "/" + resName + "加载错误" + error.what());
   }

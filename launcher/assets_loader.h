@@ -60,7 +60,9 @@ class AssetsLoader : public Script {
       "resourcesab/local/uiprefabs/reconectdlg.pack3d",   "resourcesab/local/uiprefabs/updatedialog.pack3d"};
 
  private:
-  static Routine LoadWithWWW(std::string path, std::string resName, AsyncLoadData done, BootAssetType assetType);
+  /// `offset` is the bundle data offset when the load was asked for, which game code may change in the meantime.
+  static Routine LoadWithWWW(std::string path, std::string resName, AsyncLoadData done, BootAssetType assetType,
+                             int offset);
 };
 
 }  // namespace quar

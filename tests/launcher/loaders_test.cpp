@@ -1,3 +1,4 @@
+#include "assets/asset_bundle_encrypt.h"
 #include "example/formats/bundle_writer.h"
 #include "launcher/assets_loader.h"
 #include "launcher/custom_info_config.h"
@@ -173,6 +174,16 @@ TEST_F(BootAssets, EachModeAndTypeGivesItsOwnResult) {
   EXPECT_EQ(Load("missing", Async, Type::Bytes).ToString(), u"no call");
   EXPECT_FALSE(Load("marked", Async, Type::GameScene).HasValue());
   EXPECT_EQ(CountLogged("E 文件" + Path("storage//marked加载错误")), 1);
+}
+
+TEST_F(BootAssets, AWebLoadOpensItsBundleAtTheOffsetOfWhenItWasAskedFor) {
+  WriteFile(Path("storage/d/b"), example::WriteBundle({{AssetBundle::Kind::Text, "b", "inside"}}, 11));
+  Value result;
+  loader->Load("d/b", [&](const Value& loaded, const Args&) { result = loaded; }, LoadModeType::Async,
+               BootAssetType::GameScene, {});
+  AssetBundleEncrypt::mOffset = 0;
+  ASSERT_TRUE(RunUntil([&] { return result.HasValue() || CountLogged("E ") > 0; }));
+  EXPECT_EQ(TextOfBytes(result), "inside");
 }
 
 TEST_F(BootAssets, TheWebVariantCallsOnlyTargetsAndDropsTheArguments) {
