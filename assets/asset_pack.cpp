@@ -25,7 +25,8 @@ bool AssetPack::ReadMarker() {
   return ByteArray::IsPackAssets(Take(std::min(m_remaining, std::ssize(ByteArray::sPackHeaders))));
 }
 
-std::vector<AssetPack::Entry> AssetPack::ReadTable(const std::string& outputDirectory) {
+std::vector<AssetPack::Entry> AssetPack::ReadTable(std::string outputDirectory) {
+  m_outputDirectory = std::move(outputDirectory);
   const auto count = LoadLittle<std::uint16_t>(Take(2).data());
   m_mask = Take(1).front();
 
@@ -34,7 +35,7 @@ std::vector<AssetPack::Entry> AssetPack::ReadTable(const std::string& outputDire
   while (entries.size() < count) {
     const std::string name = FromAscii(TakeMasked(LoadLittle<std::uint16_t>(Take(2).data())));
     const auto size = LoadLittle<std::int32_t>(Take(8).data());  // The second number is not ours.
-    const auto path = JoinUnderRoot(outputDirectory, name);
+    const auto path = JoinUnderRoot(m_outputDirectory, name);
     if (!path) throw FormatError("the asset pack names '" + name + "', which is not a file under its directory");
     if (size < 0) throw OutOfRangeError("the asset pack gives '" + name + "' a negative size");
     entries.push_back({name, *path, size});
@@ -44,12 +45,18 @@ std::vector<AssetPack::Entry> AssetPack::ReadTable(const std::string& outputDire
   return entries;
 }
 
-void AssetPack::Extract(const Entry& entry) {
+bool AssetPack::Extract(const Entry& entry, const std::stop_token& stop) {
+  /// The most that is written between two looks at a stop.
   static constexpr std::int64_t kChunk = 1 << 20;
-  CreateDirectories(DirectoryOf(entry.path));
-  FileReplacement file(entry.path);
-  for (std::int64_t left = entry.size; left > 0; left -= kChunk) file.Write(TakeMasked(std::min(left, kChunk)));
+  CreateDirectories(m_outputDirectory);
+  FileReplacement file(m_outputDirectory, entry.name);
+  for (std::int64_t left = entry.size; left > 0; left -= kChunk) {
+    if (stop.stop_requested()) return false;
+    file.Write(TakeMasked(std::min(left, kChunk)));
+  }
+  if (stop.stop_requested()) return false;
   file.Keep();
+  return true;
 }
 
 }  // namespace quar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,8 @@ namespace quar {
 class AssetPack {
  public:
   struct Entry {
-    std::string name;
-    std::string path;  ///< Under the output directory.
+    std::string name;  ///< Beneath the output directory.
+    std::string path;  ///< The same joined to it.
     std::int64_t size;
   };
 
@@ -21,10 +22,12 @@ class AssetPack {
   bool ReadMarker();
 
   /// Throws unless every name stays under `outputDirectory` and the file holds the data of every entry.
-  std::vector<Entry> ReadTable(const std::string& outputDirectory);
+  std::vector<Entry> ReadTable(std::string outputDirectory);
 
-  /// Replaces the entry's file with a complete one, or throws and leaves it. Entries come in the table's order.
-  void Extract(const Entry& entry);
+  /// Replaces the entry's file with a complete one, or throws and leaves it. A link beneath the output directory is
+  /// never followed. A stop that comes between two chunks of its data leaves the old file too, and returns false.
+  /// Entries come in the table's order.
+  bool Extract(const Entry& entry, const std::stop_token& stop);
 
  private:
   Bytes Take(std::int64_t count);
@@ -33,6 +36,7 @@ class AssetPack {
   File m_file;
   std::int64_t m_remaining;
   std::uint8_t m_mask = 0;
+  std::string m_outputDirectory;
 };
 
 }  // namespace quar

@@ -63,15 +63,17 @@ void FileStreamManager::AddFileOperate(std::shared_ptr<AsyncFileOperate> operate
 }
 
 void FileStreamManager::ProcessMsg() {
-  m_asyncFileOperates.Deliver([](AsyncFileOperateCallback& result) {
-    const auto target = result.target;
-    if (!target) return;
-    target->progress(result);
-    if (result.curNum >= 1 && result.curNum >= result.maxNum) target->callback(result);
+  m_asyncFileOperates.Deliver([this](AsyncFileOperateCallback& result) {
+    if (const auto target = result.target) {
+      target->progress(result);
+      if (result.curNum >= 1 && result.curNum >= result.maxNum) target->callback(result);
+    }
+    if (m_thread && result.bytes.capacity() > 0) m_returned.Push(std::move(result.bytes));
   });
 }
 
 void FileStreamManager::OnThreadRun(const std::stop_token& stop) {
+  FreeReturned();
   const auto operate = m_queue.TryPop().value_or(nullptr);
   if (!operate) return;
   try {
@@ -101,6 +103,7 @@ void FileStreamManager::ReadPack(const std::shared_ptr<AsyncFileOperate>& operat
   }
   int number = 0;
   for (auto entry = archive.NextFile(); entry && !stop.stop_requested(); entry = archive.NextFile()) {
+    FreeReturned();
     OnAsyncFileOperateDone({archive.Read(*entry), entry->name, operate, ++number, pack.StoredCount()});
   }
 }

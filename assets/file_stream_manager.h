@@ -26,7 +26,8 @@ class FileStreamManager : public Singleton<FileStreamManager> {
   void SetQueue(Queue queue) { m_queue.Replace(std::move(queue)); }
 
   /// Runs the handlers of the results posted so far; call it once a frame on the main thread. A handler's exception
-  /// reaches the caller, and the remaining results go out with the next call.
+  /// reaches the caller, and the remaining results go out with the next call. The bytes that a handler leaves in its
+  /// result are freed on the file thread.
   void ProcessMsg();
 
   /// Stops the thread for good. Requests and results stay queued.
@@ -37,6 +38,14 @@ class FileStreamManager : public Singleton<FileStreamManager> {
  private:
   void OnThreadRun(const std::stop_token& stop);
   void ReadPack(const std::shared_ptr<AsyncFileOperate>& operate, const std::stop_token& stop);
+  void FreeReturned() {
+    while (m_returned.TryPop()) {
+    }
+  }
+
+  /// The buffers of delivered results, freed by the thread between its steps: giving back a large one costs tens of
+  /// milliseconds, which a frame cannot spare.
+  LockedQueue<Bytes> m_returned;
 
   LockedQueue<std::shared_ptr<AsyncFileOperate>> m_queue;
   LockedQueue<AsyncFileOperateCallback> m_asyncFileOperates;

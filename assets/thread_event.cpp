@@ -1,32 +1,31 @@
 #include "assets/thread_event.h"
 
-#include <mutex>
-
 #include "platform/console.h"
 
 namespace quar {
-namespace {
 
-/// Guards every `callbacks` list. It is not held during a callback, which may therefore ask for the next atlas, and it
-/// is taken after the lock of `ThreadManager`, never before it.
-std::mutex s_callbacksLock;
-
-std::optional<PVRLoadedCallback> CallbackAt(const std::vector<PVRLoadedCallback>& callbacks, std::size_t index) {
-  const std::scoped_lock lock(s_callbacksLock);
-  return index < callbacks.size() ? std::optional(callbacks[index]) : std::nullopt;
-}
-
-}  // namespace
+Mutex LoadPVRThreadEvent::m_lockObj;
 
 void LoadPVRThreadEvent::AddCallback(PVRLoadedCallback cb) {
-  const std::scoped_lock lock(s_callbacksLock);
+  const MutexLock lock(m_lockObj);
   callbacks.push_back(std::move(cb));
 }
 
+bool LoadPVRThreadEvent::Join(const PVRLoadedCallback& cb) {
+  const MutexLock lock(m_lockObj);
+  if (!m_invoked) callbacks.push_back(cb);
+  return !m_invoked;
+}
+
 void LoadPVRThreadEvent::InvokeCallback(const std::shared_ptr<PVR>& pvr) {
-  for (std::size_t i = 0; const auto next = CallbackAt(callbacks, i); ++i) {
+  MutexLock lock(m_lockObj);
+  m_invoked = true;
+  const std::vector<PVRLoadedCallback> requesters = callbacks;
+  lock.Unlock();
+
+  for (const PVRLoadedCallback& next : requesters) {
     try {
-      if (next->HasTarget()) (*next)(pvr, args);
+      if (next.HasTarget()) next(pvr, args);
     } catch (...) {
       const ErrorReport error = CurrentError();
       Console::Error("LoadPVRThreadEvent.InvokeCallback:" + error.message);

@@ -8,6 +8,7 @@
 #include "assets/load_options.h"
 #include "assets/pvr.h"
 #include "platform/delegate.h"
+#include "platform/mutex.h"
 #include "platform/value.h"
 
 // The work items of `ThreadManager`. Fill one in before it is queued.
@@ -54,10 +55,18 @@ struct ExtractThreadEvent : ThreadEvent {
 
 /// The read of one atlas, made by `ThreadManager::AddPVRLoad`.
 struct LoadPVRThreadEvent : ThreadEvent {
+  /// Guards every `callbacks` list. It is taken after the lock of `ThreadManager`, never before it, and it is not held
+  /// while a callback runs, so a callback may ask for the next atlas.
+  static Mutex m_lockObj;
+
   // From any thread.
-  void AddCallback(PVRLoadedCallback cb);
-  /// Calls, on this thread, each requester whose callback has a target. Their exceptions are logged.
-  void InvokeCallback(const std::shared_ptr<PVR>& pvr);
+  void AddCallback(PVRLoadedCallback cb) EXCLUDES(m_lockObj);
+  /// Adds `cb` unless `InvokeCallback` has begun, and says whether it did. A callback that asks for its own zip again
+  /// thus gets a read of its own, and is not run by the very pass that it was asked from, again and again.
+  bool Join(const PVRLoadedCallback& cb) EXCLUDES(m_lockObj);
+  /// Calls, on this thread, each requester whose callback has a target, in the order they came. A callback added while
+  /// the calls run waits for the next call of `InvokeCallback`. Their exceptions are logged.
+  void InvokeCallback(const std::shared_ptr<PVR>& pvr) EXCLUDES(m_lockObj);
 
   std::string rootPath;
   std::string pvrPath;
@@ -65,8 +74,10 @@ struct LoadPVRThreadEvent : ThreadEvent {
   std::string entryName;
   LoadOptions options = LoadOptions::Default;
   PVRLoadedCallback callback;  ///< Free for the game; it is not among `callbacks`.
-  /// While the read is pending, use it only through the two operations above.
-  std::vector<PVRLoadedCallback> callbacks;
+  std::vector<PVRLoadedCallback> callbacks GUARDED_BY(m_lockObj);
+
+ private:
+  bool m_invoked GUARDED_BY(m_lockObj) = false;
 };
 
 }  // namespace quar

@@ -28,7 +28,7 @@ std::shared_ptr<Event> As(const std::shared_ptr<ThreadEvent>& evt) {
 }  // namespace
 
 void ThreadManager::Init(int threadNum) {
-  const std::scoped_lock lock(m_lockObj);
+  const MutexLock lock(m_lockObj);
   for (int i = 0; i < threadNum; ++i) {
     m_threads.push_back(std::make_shared<Worker>(std::bind_front(&ThreadManager::OnUpdate, this)));
   }
@@ -37,32 +37,46 @@ void ThreadManager::Init(int threadNum) {
 void ThreadManager::OnDestory() {
   // Round after round, since a callback may start the heavy thread again while we wait for it.
   for (;;) {
-    std::unique_lock lock(m_lockObj);
+    MutexLock lock(m_lockObj);
     auto threads = std::exchange(m_threads, {});
     if (m_heavyThread) threads.push_back(m_heavyThread);
-    lock.unlock();
+    lock.Unlock();
     if (threads.empty()) return;
 
     for (const auto& thread : threads) thread->RequestStop();
     for (const auto& thread : threads) thread->Stop();
-    lock.lock();
+    lock.Lock();
     if (m_heavyThread == threads.back()) m_heavyThread = nullptr;
   }
 }
 
 void ThreadManager::RemoveThreadEvent(const ThreadEvent& evt) {
-  const std::scoped_lock lock(m_lockObj);
-  if (const auto* load = dynamic_cast<const LoadPVRThreadEvent*>(&evt))
-    m_pvrLoadEvtDict.erase(std::string(load->pvrPath));
+  const MutexLock lock(m_lockObj);
+  if (const auto* load = dynamic_cast<const LoadPVRThreadEvent*>(&evt)) m_pvrLoadEvtDict.erase(load->pvrPath);
+}
+
+void ThreadManager::ForgetPending(const LoadPVRThreadEvent& evt) {
+  const MutexLock lock(m_lockObj);
+  if (const auto pending = m_pvrLoadEvtDict.find(evt.pvrPath);
+      pending != m_pvrLoadEvtDict.end() && pending->second.get() == &evt) {
+    m_pvrLoadEvtDict.erase(pending);
+  }
+}
+
+void ThreadManager::Refuse(const std::string& name) {
+  MutexLock lock(m_lockObj);
+  m_badPvrs[name] = true;
+  lock.Unlock();
+  Console::Error("badpvr:" + name);
 }
 
 void ThreadManager::AddPVRLoad(std::string rootPath, std::string pvrPath, std::string cachedName, std::string entryName,
                                PVRLoadedCallback callback, LoadOptions options, Args args) {
-  const std::scoped_lock lock(m_lockObj);
+  const MutexLock lock(m_lockObj);
   if (m_badPvrs.contains(pvrPath + "/" + entryName)) return;
 
   auto& evt = m_pvrLoadEvtDict[pvrPath];
-  if (evt) return evt->AddCallback(std::move(callback));
+  if (evt && evt->Join(callback)) return;
 
   evt = std::make_shared<LoadPVRThreadEvent>();
   evt->rootPath = std::move(rootPath);
@@ -80,7 +94,7 @@ void ThreadManager::AddHeavyCall(std::function<void()> action) {
   evt->action = std::move(action);
   m_heavyEvts.Push(evt);
 
-  const std::scoped_lock lock(m_lockObj);
+  const MutexLock lock(m_lockObj);
   if (!m_heavyThread)
     m_heavyThread = std::make_shared<Worker>([this](const std::stop_token&) { return DoHeavyCall(); });
 }
@@ -115,13 +129,14 @@ std::chrono::milliseconds ThreadManager::DoHeavyCall() {
 void ThreadManager::Perform(const std::shared_ptr<ThreadEvent>& evt, const std::stop_token& stop) {
   if (evt->type == ThreadEventType::ExtractPak) return ExtractPakAssets(*As<ExtractThreadEvent>(evt), stop);
   if (evt->type != ThreadEventType::ReadPVR) return;
+  const auto load = As<LoadPVRThreadEvent>(evt);
   try {
-    ReadPVR(As<LoadPVRThreadEvent>(evt));
+    ReadPVR(load);
   } catch (...) {
-    RemoveThreadEvent(*evt);
+    ForgetPending(*load);
     throw;
   }
-  RemoveThreadEvent(*evt);
+  ForgetPending(*load);
 }
 
 void ThreadManager::ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt) {
@@ -131,21 +146,15 @@ void ThreadManager::ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt) {
   const auto entry = zip.NextFileEndingWith(evt->entryName);
   if (!entry) return;
 
-  const auto buffer = ByteArray::GetPoolBytes(zip.SizeOf(*entry));
-  const MutableByteView data = Slice(*buffer->bytes(), 0, buffer->maxSize());
-  zip.Read(*entry, data);
-
   const std::string name = evt->pvrPath + "/" + evt->entryName;
-  if (AsText(data).starts_with("PVR")) {
-    const auto pvr = std::make_shared<PVR>();
-    pvr->LoadFromBytes(buffer, buffer->maxSize(), 0, false);
-    PVRLoadedDelegate(pvr, evt, name);
-  } else {
-    std::unique_lock lock(m_lockObj);
-    m_badPvrs[name] = true;
-    lock.unlock();
-    Console::Error("badpvr:" + name);
-  }
+  const std::uint32_t size = zip.SizeOf(*entry);
+  if (size > kMaxAtlasBytes) return Refuse(name);
+  const auto buffer = ByteArray::FillPoolBytes(size, [&](Bytes& storage) { zip.Append(*entry, storage); });
+  if (!AsText(Slice(*buffer->bytes(), 0, size)).starts_with("PVR")) return Refuse(name);
+
+  const auto pvr = std::make_shared<PVR>();
+  pvr->LoadFromBytes(buffer, static_cast<int>(size), 0, false);
+  PVRLoadedDelegate(pvr, evt, name);
 }
 
 void ThreadManager::ExtractPakAssets(const ExtractThreadEvent& evt, const std::stop_token& stop) {
@@ -163,7 +172,7 @@ void ThreadManager::ExtractPakAssets(const ExtractThreadEvent& evt, const std::s
 
   for (std::size_t done = 0; done < entries.size() && !stop.stop_requested();) {
     const AssetPack::Entry& entry = entries[done++];
-    pack.Extract(entry);
+    if (!pack.Extract(entry, stop)) return;
     if (done < entries.size()) {
       evt.progCb(entry.name, static_cast<float>(done) / static_cast<float>(entries.size()));
     } else {
@@ -174,32 +183,32 @@ void ThreadManager::ExtractPakAssets(const ExtractThreadEvent& evt, const std::s
 }
 
 ThreadManager::PendingAtlases ThreadManager::pvrLoadEvtDict() const {
-  const std::scoped_lock lock(m_lockObj);
+  const MutexLock lock(m_lockObj);
   return m_pvrLoadEvtDict;
 }
 
 void ThreadManager::SetPvrLoadEvtDict(PendingAtlases pending) {
-  const std::scoped_lock lock(m_lockObj);
+  const MutexLock lock(m_lockObj);
   m_pvrLoadEvtDict.swap(pending);
 }
 
 ThreadManager::RefusedAtlases ThreadManager::badPvrs() const {
-  const std::scoped_lock lock(m_lockObj);
+  const MutexLock lock(m_lockObj);
   return m_badPvrs;
 }
 
 void ThreadManager::SetBadPvrs(RefusedAtlases refused) {
-  const std::scoped_lock lock(m_lockObj);
+  const MutexLock lock(m_lockObj);
   m_badPvrs.swap(refused);
 }
 
 std::shared_ptr<Worker> ThreadManager::heavyThread() const {
-  const std::scoped_lock lock(m_lockObj);
+  const MutexLock lock(m_lockObj);
   return m_heavyThread;
 }
 
 void ThreadManager::SetHeavyThread(std::shared_ptr<Worker> thread) {
-  const std::scoped_lock lock(m_lockObj);
+  const MutexLock lock(m_lockObj);
   m_heavyThread.swap(thread);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 
 #include "assets/thread_event.h"
 #include "core/locked_queue.h"
 #include "core/singleton.h"
+#include "platform/mutex.h"
 #include "platform/worker.h"
 
 namespace quar {
@@ -21,26 +21,31 @@ class ThreadManager : public QuarSingleton<ThreadManager> {
 
   /// A suggestion for `Init`; nothing enforces it.
   static constexpr int sMaxThreadNum = 5;
+  /// The most an atlas entry may inflate to. No texture that a phone can use comes near it; an entry that claims more
+  /// is refused as damaged before a byte of it is read.
+  static constexpr std::uint32_t kMaxAtlasBytes = std::uint32_t{256} << 20;
 
   ~ThreadManager() { OnDestory(); }
 
   /// Starts that many more workers.
-  void Init(int threadNum);
-  /// Stops all threads, waiting for a heavy call or for the file being written. Items stay queued. Main thread only.
-  void OnDestory();
+  void Init(int threadNum) EXCLUDES(m_lockObj);
+  /// Stops all threads and waits for them. A heavy call in progress runs to its end; an entry being unpacked stops
+  /// within a chunk, leaves no file and calls nothing. Items stay queued. Main thread only.
+  void OnDestory() EXCLUDES(m_lockObj);
 
   void AddThreadEvent(std::shared_ptr<ThreadEvent> evt) { m_threadEvts.Push(std::move(evt)); }
   /// Ends the pending state of an atlas read, so that later requests no longer join it.
-  void RemoveThreadEvent(const ThreadEvent& evt);
+  void RemoveThreadEvent(const ThreadEvent& evt) EXCLUDES(m_lockObj);
 
   /// Has a worker read the first entry of the zip `rootPath + pvrPath` whose name ends with `entryName`, and hand the
   /// atlas to `PVRLoadedDelegate`. While a read of the same zip is pending the callback joins that one, whatever its
-  /// entry. An entry once found not to be an atlas is refused from then on. A request that fails is never answered.
+  /// entry, unless that one's callbacks have begun to run. An entry once found not to be an atlas, or larger than
+  /// `kMaxAtlasBytes`, is refused from then on. A request that fails is never answered.
   void AddPVRLoad(std::string rootPath, std::string pvrPath, std::string cachedName, std::string entryName,
-                  PVRLoadedCallback callback, LoadOptions options, Args args);
+                  PVRLoadedCallback callback, LoadOptions options, Args args) EXCLUDES(m_lockObj);
 
   /// Heavy calls run one after another, in order.
-  void AddHeavyCall(std::function<void()> action);
+  void AddHeavyCall(std::function<void()> action) EXCLUDES(m_lockObj);
 
   /// Hands an item back, so that `ProcessMsg` runs its `doneCb`.
   void OnThreadEventDone(std::shared_ptr<ThreadEvent> evt) { m_evtProcessed.Push(std::move(evt)); }
@@ -53,13 +58,13 @@ class ThreadManager : public QuarSingleton<ThreadManager> {
   HeavyQueue heavyEvts() const { return m_heavyEvts.Snapshot(); }
   void SetHeavyEvts(HeavyQueue events) { m_heavyEvts.Replace(std::move(events)); }
   /// By `pvrPath`.
-  PendingAtlases pvrLoadEvtDict() const;
-  void SetPvrLoadEvtDict(PendingAtlases pending);
+  PendingAtlases pvrLoadEvtDict() const EXCLUDES(m_lockObj);
+  void SetPvrLoadEvtDict(PendingAtlases pending) EXCLUDES(m_lockObj);
   /// By `pvrPath + "/" + entryName`.
-  RefusedAtlases badPvrs() const;
-  void SetBadPvrs(RefusedAtlases refused);
-  std::shared_ptr<Worker> heavyThread() const;
-  void SetHeavyThread(std::shared_ptr<Worker> thread);
+  RefusedAtlases badPvrs() const EXCLUDES(m_lockObj);
+  void SetBadPvrs(RefusedAtlases refused) EXCLUDES(m_lockObj);
+  std::shared_ptr<Worker> heavyThread() const EXCLUDES(m_lockObj);
+  void SetHeavyThread(std::shared_ptr<Worker> thread) EXCLUDES(m_lockObj);
 
   /// Runs on the worker that read the atlas. The usual handler hands the item back to the main thread, which makes the
   /// texture and calls `InvokeCallback`.
@@ -69,7 +74,10 @@ class ThreadManager : public QuarSingleton<ThreadManager> {
   std::chrono::milliseconds OnUpdate(const std::stop_token& stop);
   std::chrono::milliseconds DoHeavyCall();
   void Perform(const std::shared_ptr<ThreadEvent>& evt, const std::stop_token& stop);
-  void ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt);
+  void ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt) EXCLUDES(m_lockObj);
+  /// Ends the pending state of this very read, and not of a newer one of the same zip.
+  void ForgetPending(const LoadPVRThreadEvent& evt) EXCLUDES(m_lockObj);
+  void Refuse(const std::string& name) EXCLUDES(m_lockObj);
   static void ExtractPakAssets(const ExtractThreadEvent& evt, const std::stop_token& stop);
 
   LockedQueue<std::shared_ptr<ThreadEvent>> m_threadEvts;
@@ -79,11 +87,11 @@ class ThreadManager : public QuarSingleton<ThreadManager> {
   /// Guards the rest. It is taken before the lock of `m_threadEvts` and that of the atlas callbacks, never after them.
   /// It is not re-entrant and need not be: no outside code runs while it is held, not even a console line, so a
   /// callback or a console sink may call the manager back.
-  mutable std::mutex m_lockObj;
-  PendingAtlases m_pvrLoadEvtDict;
-  RefusedAtlases m_badPvrs;
-  std::vector<std::shared_ptr<Worker>> m_threads;
-  std::shared_ptr<Worker> m_heavyThread;
+  mutable Mutex m_lockObj ACQUIRED_BEFORE(LoadPVRThreadEvent::m_lockObj);
+  PendingAtlases m_pvrLoadEvtDict GUARDED_BY(m_lockObj);
+  RefusedAtlases m_badPvrs GUARDED_BY(m_lockObj);
+  std::vector<std::shared_ptr<Worker>> m_threads GUARDED_BY(m_lockObj);
+  std::shared_ptr<Worker> m_heavyThread GUARDED_BY(m_lockObj);
 };
 
 }  // namespace quar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <iosfwd>
 #include <optional>
@@ -162,6 +163,10 @@ class ByteArray {
   /// A fixed buffer with a capacity of `length`, from a pool that any thread may use. Its contents, length and cursor
   /// are whatever its last user left.
   static std::shared_ptr<ByteArray> GetPoolBytes(std::uint32_t length);
+  /// The same for a length that is only a claim, such as a zip entry's: `fill` appends the data to the buffer's
+  /// storage, which it gets empty with room reserved, so that a new buffer takes memory only as bytes arrive. More than
+  /// `length` bytes is an `OverflowError`. A buffer that `fill` fails on stays out of the pool.
+  static std::shared_ptr<ByteArray> FillPoolBytes(std::uint32_t length, const std::function<void(Bytes&)>& fill);
   /// The caller must not use the buffer afterwards. None, or a cleared one, is a `MissingArgumentError`.
   static void PutPoolBytes(std::shared_ptr<ByteArray> poolbytes);
 

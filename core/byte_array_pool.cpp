@@ -28,14 +28,37 @@ std::shared_ptr<ByteArray> TakeOldest(std::size_t sizeClass) {
   return queue.Empty() ? nullptr : queue.Pop();
 }
 
+/// The size of the storage of the buffers for `length`.
+std::size_t ClassOf(std::uint32_t length) {
+  const std::size_t sizeClass = (length / kClassStep + 1) * kClassStep;
+  if (sizeClass > std::numeric_limits<int>::max()) throw OverflowError("the byte pool has no buffer that large");
+  return sizeClass;
+}
+
 }  // namespace
 
 std::shared_ptr<ByteArray> ByteArray::GetPoolBytes(std::uint32_t length) {
-  const std::size_t sizeClass = (length / kClassStep + 1) * kClassStep;
-  if (sizeClass > std::numeric_limits<int>::max()) throw OverflowError("the byte pool has no buffer that large");
-
+  const std::size_t sizeClass = ClassOf(length);
   auto buffer = TakeOldest(sizeClass);
   if (!buffer) buffer = std::make_shared<ByteArray>(static_cast<int>(sizeClass));
+  buffer->ResetSize(static_cast<int>(length));
+  return buffer;
+}
+
+std::shared_ptr<ByteArray> ByteArray::FillPoolBytes(std::uint32_t length, const std::function<void(Bytes&)>& fill) {
+  const std::size_t sizeClass = ClassOf(length);
+  auto buffer = TakeOldest(sizeClass);
+  const SharedBytes storage = buffer ? buffer->bytes() : std::make_shared<Bytes>();
+  storage->clear();
+  storage->reserve(sizeClass);
+  fill(*storage);
+  if (storage->size() > length) throw OverflowError("more bytes came than the pooled buffer was asked for");
+  storage->resize(sizeClass);  // Within the reserved room: only the tail beyond the data is zeroed.
+
+  if (!buffer) {
+    buffer = std::make_shared<ByteArray>(storage);
+    buffer->SetLength(0);  // As a new buffer of `GetPoolBytes` comes.
+  }
   buffer->ResetSize(static_cast<int>(length));
   return buffer;
 }

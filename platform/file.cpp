@@ -13,8 +13,13 @@ namespace quar {
 namespace {
 
 int FlagsOf(File::Mode mode) {
-  if (mode == File::Mode::Read) return O_RDONLY;
-  return O_WRONLY | O_CREAT | (mode == File::Mode::CreateNew ? O_EXCL : O_APPEND);
+  switch (mode) {
+    case File::Mode::Read: return O_RDONLY | O_CLOEXEC;
+    case File::Mode::Directory: return O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    case File::Mode::CreateNew: return O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    case File::Mode::Append: return O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+  }
+  return O_RDONLY | O_CLOEXEC;
 }
 
 /// Repeats a system call that a signal interrupted, and throws when it fails.
@@ -32,7 +37,12 @@ auto Checked(const char* action, const std::string& path, auto call) {
 
 File::File(std::string path, Mode mode)
     : m_path(std::move(path)),
-      m_descriptor(Checked("open", m_path, [&] { return open(m_path.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666); })) {}
+      m_descriptor(Checked("open", m_path, [&] { return open(m_path.c_str(), FlagsOf(mode), 0666); })) {}
+
+File::File(const File& directory, const std::string& name, std::string path, Mode mode)
+    : m_path(std::move(path)), m_descriptor(Checked("open", m_path, [&] {
+        return openat(directory.m_descriptor, name.c_str(), FlagsOf(mode) | O_NOFOLLOW, 0666);
+      })) {}
 
 File::~File() { close(m_descriptor); }
 

@@ -4,8 +4,12 @@
 #include <atomic>
 #include <filesystem>
 #include <random>
+#include <span>
 
+#include <fcntl.h>
 #include <fmt/core.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/errors.h"
 #include "platform/string_tools.h"
@@ -23,6 +27,27 @@ std::atomic<unsigned> s_replacements = 0;
 
 void Check(const std::error_code& code, std::string_view action, const std::string& path) {
   if (code) throw IoError(fmt::format("cannot {} {}: {}", action, path, code.message()));
+}
+
+/// For a system call that returns 0 unless it failed.
+void CheckCall(int result, std::string_view action, const std::string& path) {
+  if (result != 0) Check(std::error_code(errno, std::generic_category()), action, path);
+}
+
+/// Opens the directory `steps` beneath `root`, making each step that is missing. Each step is opened in the one before
+/// it without following a link, so a link planted anywhere under `root` cannot lead out of it.
+std::unique_ptr<File> OpenBeneath(const std::string& root, std::span<const std::string_view> steps) {
+  auto directory = std::make_unique<File>(root, File::Mode::Directory);
+  std::string path = root;
+  for (const std::string_view name : steps) {
+    if (name.empty() || name == ".") continue;
+    const std::string step(name);
+    path = JoinPath(path, step);
+    const int made = mkdirat(directory->Descriptor(), step.c_str(), 0777);
+    CheckCall(made != 0 && errno == EEXIST ? 0 : made, "create", path);
+    directory = std::make_unique<File>(*directory, step, path, File::Mode::Directory);
+  }
+  return directory;
 }
 
 }  // namespace
@@ -67,13 +92,32 @@ std::optional<std::string> JoinUnderRoot(std::string_view root, std::string_view
 }
 
 FileReplacement::FileReplacement(std::string path)
+    : FileReplacement(
+          path, std::make_unique<File>(DirectoryOf(path).empty() ? "." : DirectoryOf(path), File::Mode::Directory),
+          fs::path(path).filename()) {}
+
+FileReplacement::FileReplacement(const std::string& root, std::string_view name)
+    : FileReplacement(
+          [&] {
+            auto path = JoinUnderRoot(root, name);
+            if (!path) throw IoError(fmt::format("cannot write {}: the name does not stay under {}", name, root));
+            return std::move(*path);
+          }(),
+          [&] {
+            const auto steps = SplitAt(name, "/");
+            return OpenBeneath(root, std::span(steps).first(steps.size() - 1));
+          }(),
+          std::string(SplitAt(name, "/").back())) {}
+
+FileReplacement::FileReplacement(std::string path, std::unique_ptr<File> directory, std::string name)
     : m_path(std::move(path)),
-      m_unfinished(JoinPath(DirectoryOf(m_path), kOwnUnfinishedPrefix + std::to_string(s_replacements++))),
-      m_file(m_unfinished, File::Mode::CreateNew) {}
+      m_directory(std::move(directory)),
+      m_name(std::move(name)),
+      m_unfinished(kOwnUnfinishedPrefix + std::to_string(s_replacements++)),
+      m_file(*m_directory, m_unfinished, JoinPath(m_directory->Path(), m_unfinished), File::Mode::CreateNew) {}
 
 FileReplacement::~FileReplacement() {
-  std::error_code ignored;
-  if (!m_kept) fs::remove(m_unfinished, ignored);
+  if (!m_kept) unlinkat(m_directory->Descriptor(), m_unfinished.c_str(), 0);
 }
 
 void FileReplacement::Write(ByteView bytes) {
@@ -89,9 +133,8 @@ void FileReplacement::Sync() {
 void FileReplacement::Keep() {
   if (m_kept) throw InvalidOperationError("the file has been kept already");
   if (!m_synced) Sync();
-  std::error_code code;
-  fs::rename(m_unfinished, m_path, code);
-  Check(code, "replace", m_path);
+  CheckCall(renameat(m_directory->Descriptor(), m_unfinished.c_str(), m_directory->Descriptor(), m_name.c_str()),
+            "replace", m_path);
   m_kept = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ class FileReplacement {
  public:
   /// The directory must exist.
   explicit FileReplacement(std::string path);
+  /// The file `name` beneath `root`, for a name that came from outside. The directories that it names are made where
+  /// they are missing, and no step of it is followed if it is a link, so that whatever links lie under `root`, nothing
+  /// outside it is written. A name that `JoinUnderRoot` refuses, or a step that is a link or no directory, is an
+  /// `IoError`. `root` must exist.
+  FileReplacement(const std::string& root, std::string_view name);
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
   ~FileReplacement();
@@ -48,8 +54,12 @@ class FileReplacement {
   void Keep();
 
  private:
-  std::string m_path;
-  std::string m_unfinished;
+  FileReplacement(std::string path, std::unique_ptr<File> directory, std::string name);
+
+  std::string m_path;                 ///< For messages.
+  std::unique_ptr<File> m_directory;  ///< Where the file is, held open so that no later step resolves the path again.
+  std::string m_name;                 ///< The file's name in it.
+  std::string m_unfinished;           ///< The new file's name in it.
   File m_file;
   bool m_synced = false;
   bool m_kept = false;

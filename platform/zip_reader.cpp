@@ -1,5 +1,6 @@
 #include "platform/zip_reader.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <zip.h>
@@ -69,21 +70,33 @@ std::uint32_t ZipReader::SizeOf(const Entry& entry) const {
   return static_cast<std::uint32_t>(stat.size);
 }
 
-void ZipReader::Read(const Entry& entry, MutableByteView into) const {
+void ZipReader::Append(const Entry& entry, Bytes& into) const {
+  /// What one step of inflating adds, so that memory never runs more than this ahead of the bytes that came.
+  static constexpr std::size_t kStep = std::size_t{64} << 10;
+
+  const std::uint32_t claimed = SizeOf(entry);
   const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(m_archive.get(), entry.index, 0),
                                                                 &zip_fclose);
   if (!file) ThrowDamaged(entry, zip_strerror(m_archive.get()));
 
-  // The checksum is compared only by the read that finds the end.
-  std::uint8_t surplus = 0;
-  if (zip_fread(file.get(), into.data(), into.size()) != std::ssize(into) || zip_fread(file.get(), &surplus, 1) != 0) {
-    ThrowDamaged(entry, "its data does not match its declared size and checksum");
+  // One byte more than the claim is asked for, since only the read that finds the end compares the checksum.
+  const std::size_t end = into.size() + claimed;
+  zip_int64_t got = 1;
+  while (got > 0 && into.size() <= end) {
+    const std::size_t have = into.size();
+    into.resize(have + std::min(end + 1 - have, kStep));
+    got = zip_fread(file.get(), &into[have], into.size() - have);
+    into.resize(have + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0)));
   }
+  if (got < 0 || into.size() != end) ThrowDamaged(entry, "its data does not match its declared size and checksum");
 }
 
 Bytes ZipReader::Read(const Entry& entry) const {
-  Bytes bytes(SizeOf(entry));
-  Read(entry, bytes);
+  // Reserved room is address space that no page backs until a byte lands in it; still, a claim gets only so much.
+  static constexpr std::uint32_t kReservedAhead = std::uint32_t{32} << 20;
+  Bytes bytes;
+  bytes.reserve(std::min(SizeOf(entry), kReservedAhead));
+  Append(entry, bytes);
   return bytes;
 }
 

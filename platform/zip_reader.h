@@ -11,6 +11,9 @@ struct zip;
 namespace quar {
 
 /// Walks the files of a zip archive in order, passing over its folders. Whatever is damaged is an `IoError`.
+///
+/// An entry's header only claims a size. Reading makes room as the bytes inflate, so a header that lies, or a bomb
+/// that inflates far beyond its header, takes no more memory than the bytes that really come, up to the claim.
 class ZipReader {
  public:
   struct Entry {
@@ -26,12 +29,12 @@ class ZipReader {
   std::optional<Entry> NextFile();
   std::optional<Entry> NextFileEndingWith(std::string_view ending);
 
-  /// The entry's uncompressed size: below 2 GiB, and no more than its stored bytes can inflate to, so that it is safe
-  /// to make room for.
+  /// The size the entry claims: below 2 GiB, and no more than its stored bytes could inflate to. It is still a claim.
   std::uint32_t SizeOf(const Entry& entry) const;
 
-  /// `into` must have the entry's size. The entry's checksum is verified.
-  void Read(const Entry& entry, MutableByteView into) const;
+  /// Appends the entry's data to `into` and verifies its size and checksum. What `into` holds beyond its size when it
+  /// comes in is reused, so a caller that reserves room for the claim is spared the copies of growing.
+  void Append(const Entry& entry, Bytes& into) const;
   Bytes Read(const Entry& entry) const;
 
  private:

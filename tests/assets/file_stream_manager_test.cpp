@@ -7,6 +7,7 @@
 #include "assets/zip_pack.h"
 #include "example/formats/pack_writers.h"
 #include "platform/memory_stream.h"
+#include "tests/assets/claims.h"
 #include "tests/support/support.h"
 
 namespace quar::test {
@@ -134,6 +135,25 @@ TEST_F(FileThread, GoesOnAfterEveryDamagedPack) {
   EXPECT_EQ(CountLogged("E FileStreamManager -> "), std::ssize(damaged));
   EXPECT_EQ(CountLogged("more than the archive can hold"), 1);
   EXPECT_THAT(Delivered(PackRequest(WriteZipPack(files))), HasSubstr("done"));
+}
+
+TEST_F(FileThread, AnEntryTakesTheMemoryOfItsRealBytes) {
+  Bytes pack = LyingZip("a", 1000 << 20);
+  AppendLittle(pack, std::uint16_t{1});
+  ZipPack::ToggleScramble(pack);
+  const Request request = PackRequest(pack);
+  EXPECT_LT(PeakGrowthOf([&] { EXPECT_EQ(Delivered(request), ""); }), kHonestGrowth);
+  EXPECT_EQ(CountLogged("E FileStreamManager -> " + Path("pack") + ": IoError: cannot read the zip entry a: its data"),
+            1);
+}
+
+TEST_F(FileThread, TheFileThreadFreesWhatTheHandlersLeave) {
+  const Request request = PackRequest(WriteZipPack({{"big", Bytes(8 << 20, 'x')}}));
+  std::size_t size = 0;
+  request->progress = [&](AsyncFileOperateCallback& entry) { size = entry.bytes.size(); };
+  Finish(request);
+  EXPECT_LT(AllocationsOf([&] { manager.ProcessMsg(); }).freed, std::size_t{1} << 20);
+  EXPECT_EQ(size, std::size_t{8} << 20);
 }
 
 TEST_F(FileThread, ResultsSurviveAThrowingHandler) {

@@ -1,14 +1,18 @@
 #include "assets/thread_manager.h"
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include <fmt/core.h>
+#include <unistd.h>
 
 #include "assets/file_stream_manager.h"
 #include "example/formats/atlas_writer.h"
 #include "example/formats/pack_writers.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
+#include "tests/assets/claims.h"
 #include "tests/support/support.h"
 
 namespace quar::test {
@@ -103,6 +107,46 @@ TEST_F(Threads, FailedAtlasReadsAreReleasedAndBadEntriesRefused) {
                           HasSubstr("cannot open the zip"), testing::_, HasSubstr("not a LoadPVRThreadEvent")));
 }
 
+TEST_F(Threads, AnAtlasTakesTheMemoryOfItsRealBytesAndNoMoreThanTheCap) {
+  const Bytes atlas = WriteAtlas(4, {{"a", {}}});
+  WriteFile(Path("huge.zip"), LyingZip("a.pvr", 1000 << 20, atlas));
+  WriteFile(Path("liar.zip"), LyingZip("a.pvr", 200 << 20, atlas));
+  manager.Init(1);
+  const auto growth = PeakGrowthOf([&] {
+    Load("huge", "a.pvr");
+    Load("liar", "a.pvr");
+    ASSERT_TRUE(WaitForLog("E cannot read the zip entry a.pvr: its data does not match"));
+  });
+  EXPECT_LT(growth, kHonestGrowth);
+  EXPECT_EQ(heard.Size(), 0U);
+  EXPECT_THAT(manager.badPvrs(), ElementsAre(testing::Pair("huge/a.pvr", true))) << "the liar below the cap was read";
+  EXPECT_EQ(CountLogged("E badpvr:huge/a.pvr"), 1);
+}
+
+TEST_F(Threads, ACallbackThatAsksForItsOwnZipAgainGetsAReadOfItsOwn) {
+  WriteFile(Path("ui.zip"), WriteZip({{"a", WriteAtlas(4, {{"a", {}}})}}));
+  std::atomic<int> reads = 0;
+  manager.PVRLoadedDelegate = [&](const std::shared_ptr<PVR>& pvr, const auto& evt, const std::string&) {
+    ++reads;
+    evt->InvokeCallback(pvr);
+  };
+  std::function<void()> ask;
+  ask = [&] {
+    manager.AddPVRLoad(Path(""), "ui", "", "a",
+                       [&](auto&&...) {
+                         heard.Add("called");
+                         if (heard.Size() < 3) ask();
+                       },
+                       LoadOptions::Default, {});
+  };
+  ask();
+  manager.Init(2);
+  ASSERT_TRUE(heard.WaitFor(3));
+  ASSERT_TRUE(WaitUntil([&] { return manager.pvrLoadEvtDict().empty(); }));
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(heard.Size(), 3U);
+}
+
 TEST_F(Threads, TheConsoleMayAskAboutABadAtlasFromItsLine) {
   WriteFile(Path("ui.zip"), WriteZip({{"bad", BytesOf("not an atlas")}}));
   // In a process of its own, since a worker that waits for itself could never be stopped.
@@ -175,6 +219,42 @@ TEST_F(Threads, AnUnsoundPackChangesNothing) {
   EXPECT_EQ(CountLogged("E the asset pack"), packs - 9) << "only a missing marker goes unlogged";
   EXPECT_EQ(ReadText(Path("out/a")), "old");
   EXPECT_THAT(FilesUnder(Path("")), SizeIs(packs + 1));
+}
+
+TEST_F(Threads, UnpackingNeverFollowsALinkOutOfTheFolder) {
+  WriteFile(Path("outside/l"), "kept");
+  CreateDirectories(Path("out"));
+  std::filesystem::create_directory_symlink(Path("outside"), Path("out/sub"));
+  std::filesystem::create_symlink(Path("outside/l"), Path("out/l"));
+  Unpack(WriteAssetPack({{"l", BytesOf("1")}, {"sub/b", BytesOf("2")}, {"c", BytesOf("3")}}));
+  manager.Init(1);
+  ASSERT_TRUE(WaitUntil([&] { return CountLogged("E cannot open") > 0 || heard.Size() == 3; }));
+  manager.OnDestory();
+  EXPECT_THAT(heard.All(), ElementsAre(StartsWith("l 0.333")));
+  EXPECT_EQ(CountLogged("E cannot open " + Path("out/sub")), 1);
+  EXPECT_THAT(FilesUnder(Path("outside")), ElementsAre("l"));
+  EXPECT_EQ(ReadText(Path("outside/l")) + ReadText(Path("out/l")), "kept1")
+      << "a link is replaced, not written through";
+  EXPECT_FALSE(FileExists(Path("out/c")));
+}
+
+TEST_F(Threads, StoppingLeavesNothingOfTheEntryBeingUnpacked) {
+  // The data is a hole in the file, so the pack costs the disk nothing; unpacked whole, it would take seconds.
+  constexpr std::int32_t kSize = 1 << 30;
+  Bytes head = WriteAssetPack({{"big", {}}});
+  StoreLittle(&head[17], kSize);
+  Unpack(head);
+  ASSERT_EQ(truncate(Path("pack0").c_str(), std::ssize(head) + kSize), 0);
+  manager.Init(1);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto files = FilesUnder(Path("out"));
+    std::error_code error;
+    const auto size = files.size() == 1 ? std::filesystem::file_size(Path("out/" + files[0]), error) : 0;
+    return !error && size > 0;
+  })) << "the entry is being written";
+  manager.OnDestory();
+  EXPECT_THAT(FilesUnder(Path("out")), IsEmpty());
+  EXPECT_THAT(heard.All(), IsEmpty());
 }
 
 TEST_F(Threads, HeavyCallsRunInOrderPastAnError) {

@@ -20,10 +20,13 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 [[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, std::size_t size) noexcept {
+  s_total.freed += size;
+  std::free(memory);
+}
 
 quar::test::Allocations quar::test::AllocationsOf(const std::function<void()>& work) {
   const Allocations before = s_total;
   work();
-  return {s_total.count - before.count, s_total.bytes - before.bytes};
+  return {s_total.count - before.count, s_total.bytes - before.bytes, s_total.freed - before.freed};
 }

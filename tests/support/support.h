@@ -47,8 +47,9 @@ Bytes TestModule(int number);
 struct Allocations {
   std::size_t count = 0;
   std::size_t bytes = 0;
+  std::size_t freed = 0;  ///< Given back through the forms of `operator delete` that are told the size.
 };
-/// What `work` asks of `operator new` on this thread.
+/// What `work` asks of `operator new`, and gives back, on this thread.
 Allocations AllocationsOf(const std::function<void()>& work);
 
 /// A list that any thread may add to.
