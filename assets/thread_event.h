@@ -43,7 +43,8 @@ struct HeavyFuncThreadEvent : ThreadEvent {
 };
 
 /// Unpacks an asset pack. `args` are the pack's directory, its file name and the output directory. Both callbacks run
-/// on the worker; an empty pack, or a file that cannot be opened or written, calls neither any more.
+/// on the worker; an empty pack, a file that cannot be opened or written, a name that leads through a link, or a stop
+/// calls neither any more. An entry cut short by a stop leaves no file.
 struct ExtractThreadEvent : ThreadEvent {
   ExtractThreadEvent() { type = ThreadEventType::ExtractPak; }
 
