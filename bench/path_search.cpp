@@ -137,11 +137,14 @@ double PathSearchRatio(const std::string& /*scratch*/) {
   std::vector<std::pair<GridPos, GridPos>> trips(200);
   for (auto& trip : trips) trip = {anyPassableCell(), anyPassableCell()};
 
+  const auto request = [](const GridPos& from, const GridPos& to) {
+    return PathSearch::Request{std::make_shared<GridPos>(from), from, to};
+  };
   const std::size_t before = BytesInUse();
-  PathSearch search;
-  search.Init(&map);
+  NodeTable nodes(map);
   const std::size_t table = BytesInUse() - before;
-  search.NewFindPath(&map, std::make_shared<GridPos>(trips[0].first), trips[0].second, 0, Nav);
+  PathSearch search;
+  search.NewFindPath(&map, nodes, request(trips[0].first, trips[0].second), Nav);
   const auto perCell = [&](std::size_t bytes) {
     return static_cast<double>(bytes) / static_cast<double>(map.grids.size());
   };
@@ -149,7 +152,7 @@ double PathSearchRatio(const std::string& /*scratch*/) {
              perCell(BytesInUse() - before - table));
   const auto ours = [&] {
     for (const auto& [from, to] : trips) {
-      Require(!search.NewFindPath(&map, std::make_shared<GridPos>(from), to, 0, Nav).path.empty(), "no path");
+      Require(!search.NewFindPath(&map, nodes, request(from, to), Nav).path.empty(), "no path");
     }
   };
   Peer peer(map);

@@ -65,7 +65,9 @@ struct GridPos {
   float gCost = 0;  ///< From the start.
   float hCost = 0;  ///< The estimate to the goal.
   float fCost = 0;  ///< Their sum.
-  /// The cell before this one on the search's way. A copy keeps it alive, also after the finder has let go of it.
+  /// The cell before this one on the search's way. It keeps that cell alive, and so does a copy. A node table empties
+  /// the links of its nodes when it goes, which for the finder's tables is at the worker's turn after the `Init` that
+  /// replaced them.
   GridRef parent;
 };
 

@@ -1,65 +1,57 @@
 #include "map/path_finding_manager.h"
 
-#include <exception>
-
 #include "core/game_log.h"
 #include "map/path_utility.h"
 #include "platform/errors.h"
 
 namespace quar {
 
-PathFindingManager::~PathFindingManager() {
-  OnDestroy();
-  // So that the search, which goes next, finds its tables held by nobody else.
-  m_latest = nullptr;
-}
+PathFindingManager::~PathFindingManager() { OnDestroy(); }
 
 void PathFindingManager::Init(int /*num*/, bool useThread) {
-  {
-    const std::scoped_lock lock(m_stateLock);
-    m_pendingInits.push_back({++m_initsAsked, PathUtility::CurMapGridInfo()});
-  }
+  std::shared_ptr<const GameMapInfo> map = PathUtility::CurMapGridInfo();
+  if (!map) return;
+  MutexLock lock(m_stateLock);
+  PendingInit init{++m_initsAsked, std::move(map)};
+  // Either way an older `Init` that waits for the worker is never built.
   if (useThread) {
-    StartWorker();
+    m_pendingInit = std::move(init);
   } else {
-    LatestTable();
+    m_pendingInit.reset();
   }
+  lock.Unlock();
+  // The worker takes up a table built here at its next turn, and lets go of the one before.
+  if (useThread || Build(init)) StartWorker();
 }
 
-PathSearch::Table PathFindingManager::LatestTable() {
-  std::unique_lock lock(m_stateLock);
-  if (m_pendingInits.empty()) return m_latest;
-  PathSearch::Table table = m_latest;
-  const std::vector<PendingInit> inits = m_pendingInits;
-  lock.unlock();
-
-  // A map that cannot have a table leaves the one before it, and the others are still built.
-  std::exception_ptr failure;
-  for (const PendingInit& init : inits) {
-    try {
-      table = PathSearch::TableFor(table, init.map.get());
-    } catch (...) {
-      failure = std::current_exception();
+bool PathFindingManager::Build(const PendingInit& init) {
+  {
+    MutexLock lock(m_stateLock);
+    if (init.number <= m_newestInit) return false;
+    if (m_newest.Fits(*init.map)) {
+      m_newestInit = init.number;
+      return false;
     }
   }
-
-  lock.lock();
-  if (inits.back().ticket > m_initsBuilt) {
-    m_latest = std::move(table);
-    m_initsBuilt = inits.back().ticket;
-    std::erase_if(m_pendingInits, [&](const PendingInit& init) { return init.ticket <= m_initsBuilt; });
-  }
-  if (failure) std::rethrow_exception(failure);
-  return m_latest;
+  NodeTable table(*init.map);
+  // The table that this one replaces has never been searched, so it goes at once, once the lock is let go.
+  std::optional<NodeTable> replaced;
+  const MutexLock lock(m_stateLock);
+  if (init.number <= m_newestInit) return false;
+  m_newestInit = init.number;
+  m_newest = table.Nodes();
+  replaced = std::exchange(m_built, std::move(table));
+  return true;
 }
 
 void PathFindingManager::StartPathFind(GridRef start, GridRef end, Vector3 /*rolePos*/, int rang,
                                        Action finishCallBack) {
   if (!start || !end) throw MissingArgumentError("a path needs a start and an end");
   {
-    const std::scoped_lock lock(m_stateLock);
+    const MutexLock lock(m_stateLock);
     if (m_IsPathFinding) return;
-    m_waiting = {std::move(start), std::move(end), rang};
+    m_waiting = Waiting{{std::move(start), {}, {}, rang}, std::move(end)};
+    m_waiting->Look();
     m_finished.reset();
   }
   PathFindFinishCallBack = std::move(finishCallBack);
@@ -76,29 +68,37 @@ void PathFindingManager::StartWorker() {
 }
 
 void PathFindingManager::CallBack_PathFindThread(const std::stop_token& stop) {
-  std::unique_lock lock(m_stateLock);
-  const std::optional<Request> request = std::exchange(m_waiting, std::nullopt);
+  MutexLock lock(m_stateLock);
+  if (std::optional<PendingInit> init = std::exchange(m_pendingInit, std::nullopt)) {
+    lock.Unlock();
+    try {
+      Build(*init);
+    } catch (...) {
+      GameLog::LogError(CurrentError().Text());
+    }
+    lock.Lock();
+  }
+  std::optional<Waiting> request = std::exchange(m_waiting, std::nullopt);
+  std::optional<NodeTable> table = std::exchange(m_built, std::nullopt);
   const std::uint8_t gridType = mapGridType;
   m_IsPathFinding = request.has_value();
-  lock.unlock();
+  lock.Unlock();
 
-  std::vector<GridRef> path = CheckPathValid(request, gridType, stop);
-  lock.lock();
+  // The request's cells are let go before the answer is, so that it holds nothing the game has dropped.
+  std::vector<GridRef> path = CheckPathValid(std::move(table), std::move(request), gridType, stop);
+  lock.Lock();
   if (std::exchange(m_IsPathFinding, false)) m_finished = std::move(path);
 }
 
-std::vector<GridRef> PathFindingManager::CheckPathValid(const std::optional<Request>& request, std::uint8_t gridType,
-                                                        const std::stop_token& stop) {
+std::vector<GridRef> PathFindingManager::CheckPathValid(std::optional<NodeTable> table, std::optional<Waiting> request,
+                                                        std::uint8_t gridType, const std::stop_token& stop) {
   PathSearch::Found found;
   try {
-    // Also without a request, so that the tables of `Init` with a thread are built before they are needed.
-    PathSearch::Table table = LatestTable();
-    const std::scoped_lock searching(m_Lock);
-    m_search.Use(std::move(table));
+    const MutexLock searching(m_Lock);
+    // The table before goes here, and the links of its nodes with it.
+    if (table) m_table = std::move(*table);
     if (!request) return {};
-    const GridPos end(request->end->x, request->end->y);
-    found =
-        m_search.NewFindPath(PathUtility::CurMapGridInfo().get(), request->start, end, request->rang, gridType, stop);
+    found = m_search.NewFindPath(PathUtility::CurMapGridInfo().get(), m_table, request->trip, gridType, stop);
   } catch (...) {
     // The lock is let go by now, since a log handler may call back in.
     GameLog::LogError(CurrentError().Text());
@@ -110,16 +110,17 @@ std::vector<GridRef> PathFindingManager::CheckPathValid(const std::optional<Requ
 
 void PathFindingManager::StopPathFind() {
   PathFindFinishCallBack = nullptr;
-  const std::scoped_lock lock(m_stateLock);
+  const MutexLock lock(m_stateLock);
   m_waiting.reset();
   m_IsPathFinding = false;
   m_finished.reset();
 }
 
 void PathFindingManager::OnUpdate(Vector3 /*rolePos*/) {
-  std::unique_lock lock(m_stateLock);
+  MutexLock lock(m_stateLock);
+  if (m_waiting) m_waiting->Look();
   auto path = std::exchange(m_finished, std::nullopt);
-  lock.unlock();
+  lock.Unlock();
   if (!path) return;
 
   if (!resultPathQueue) resultPathQueue = std::make_shared<PathQueue>();
@@ -135,19 +136,22 @@ void PathFindingManager::OnDestroy() {
 }
 
 std::uint8_t PathFindingManager::MapGridType() const {
-  const std::scoped_lock lock(m_stateLock);
+  const MutexLock lock(m_stateLock);
   return mapGridType;
 }
 
 void PathFindingManager::SetMapGridType(std::uint8_t gridType) {
-  const std::scoped_lock lock(m_stateLock);
+  const MutexLock lock(m_stateLock);
   mapGridType = gridType;
 }
 
-GridRef PathFindingManager::GetGrid(int index) { return PathSearch::GetGrid(LatestTable(), index); }
+GridRef PathFindingManager::GetGrid(int index) {
+  const MutexLock lock(m_stateLock);
+  return m_newest.GetGrid(index);
+}
 
 bool PathFindingManager::CalculatePath(const GridRef& startNode, GridRef endNode, std::vector<GridRef>& pathList) {
-  const std::scoped_lock lock(m_Lock);
+  const MutexLock lock(m_Lock);
   PathSearch::CalculatePath(startNode, std::move(endNode), pathList);
   return true;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <mutex>
 #include <optional>
 
 #include "core/singleton.h"
+#include "map/node_table.h"
 #include "map/path_queue.h"
 #include "map/path_search.h"
 #include "platform/delegate.h"
+#include "platform/mutex.h"
 #include "platform/worker.h"
 
 namespace quar {
@@ -14,28 +15,36 @@ namespace quar {
 /// Runs one `PathSearch` at a time on the current map, on a thread of its own, and hands the result to the main thread.
 /// Call it from the main thread, except where said. None of its calls waits for a search, apart from `CalculatePath`.
 ///
-/// It has two locks, which are never held together, and neither is held while a log line is written or a callback
-/// runs. The worker holds `m_Lock` while it searches, and `CalculatePath` while it follows links; `m_stateLock` is held
-/// only to read or write the fields that it guards, never while a table is built.
+/// Node tables: `Init` makes a `NodeTable` for the current map, and the worker takes the newest table up at the start
+/// of its next turn. The table that the worker used before goes then: its nodes lose their links, and its memory goes
+/// with the last of them that the game holds. So a game that holds one path keeps at most three tables alive: the one
+/// in use, the one before, where that path begins, and a newer one that waits for the worker.
+///
+/// Locks: the worker holds `m_Lock` while it searches or changes tables, and `CalculatePath` while it follows links;
+/// `m_stateLock` guards the rest, and is held only to read or write it. They are never held together, and neither is
+/// held while a table is built, a log line is written or a callback runs.
 class PathFindingManager : public Singleton<PathFindingManager> {
  public:
   static constexpr float MaxVaule = PathSearch::MaxVaule;
 
   /// The worker sleeps for `pause` after every turn, so a request waits up to that long.
   explicit PathFindingManager(std::chrono::milliseconds pause = std::chrono::milliseconds(300)) : m_pause(pause) {}
+  /// Nodes that the game still holds stay valid, without their links.
   ~PathFindingManager();
 
-  /// Gives a node to every cell of the current map. A search that is running goes on with the table that it has, and
-  /// the next one uses the new table; nodes already handed out keep their coordinates. With `useThread` the worker
-  /// builds the table before its next search, and without it is built before the call returns. The table makes room
-  /// as the map needs it, so `num` changes nothing. A map with more cells than an `int` counts is an `OverflowError`,
-  /// from whichever call builds its table; the worker logs it.
+  /// Gives a node to every cell of the current map, unless the newest table fits it already: one of the same width
+  /// and at least as many rows. With `useThread` the worker builds the table at the start of its next turn, and
+  /// without it the table is built before the call returns; the work is that of the map's own cells, and of the newest
+  /// `Init` alone. A search that is running goes on with the table that it has. The nodes of a table that has been
+  /// replaced keep their cells, but lose their links at the worker's next turn, so follow those before. A table has
+  /// exactly the map's cells, so `num` changes nothing. A map with more cells than an `int` counts is an
+  /// `OverflowError` from `Init` without a thread, and the worker logs it.
   void Init(int num, bool useThread);
 
   /// Ignored while a search is running; otherwise it replaces a request that has not been answered yet. `rang` is that
-  /// of `PathSearch::NewFindPath`, and the role's position has no effect. The worker takes the request up to a pause
-  /// later and searches toward `end` as it stands then. Both cells stay the caller's, which leaves them alone from
-  /// then until the answer.
+  /// of `PathSearch::Request`, and the role's position has no effect. The worker takes the request up to a pause
+  /// later. The game may move `start` and `end` meanwhile: the search uses them as they stood at the last
+  /// `StartPathFind` or `OnUpdate` before the worker took the request, and the path begins with the object `start`.
   void StartPathFind(GridRef start, GridRef end, Vector3 rolePos, int rang, Action finishCallBack);
   /// Nobody is called back for the request, and the next one is taken even while the old search still runs.
   void StopPathFind();
@@ -54,50 +63,58 @@ class PathFindingManager : public Singleton<PathFindingManager> {
   std::uint8_t MapGridType() const;
   void SetMapGridType(std::uint8_t gridType);
 
-  /// From any thread. The node of the newest `Init`, which it builds itself when the worker has not yet done so.
+  /// From any thread. The node of the newest table built: after `Init` with a thread, that of the table before until
+  /// the worker has built the new one.
   GridRef GetGrid(int index);
   /// From any thread. It follows the links that a search writes, so it waits for a search that is running.
   bool CalculatePath(const GridRef& startNode, GridRef endNode, std::vector<GridRef>& pathList);
 
  private:
-  struct Request {
-    GridRef start;
+  /// A request, with the game's own end cell, read again at every frame call while the request waits.
+  struct Waiting {
+    void Look() {
+      trip.from.Set(*trip.start);
+      trip.end.Set(*end);
+    }
+    PathSearch::Request trip;
     GridRef end;
-    int rang;
   };
+  /// The map of an `Init`, and its number among them all, from 1.
   struct PendingInit {
-    std::uint64_t ticket;
+    std::uint64_t number;
     std::shared_ptr<const GameMapInfo> map;
   };
 
-  /// Builds the tables of the `Init` calls made so far, unless another thread has already built them, and gives the
-  /// newest. Several threads may build at once; the table of the latest `Init` wins.
-  PathSearch::Table LatestTable();
+  /// Builds the table of `init` on the calling thread and makes it the newest, unless a later `Init` has already
+  /// been built or the newest table fits the map. False when no table was made.
+  bool Build(const PendingInit& init) EXCLUDES(m_stateLock);
   void StartWorker();
-  void CallBack_PathFindThread(const std::stop_token& stop);
-  /// The path for one request; empty when there is none, and when the search fails, which it logs once it has let go
-  /// of `m_Lock`.
-  std::vector<GridRef> CheckPathValid(const std::optional<Request>& request, std::uint8_t gridType,
-                                      const std::stop_token& stop);
+  void CallBack_PathFindThread(const std::stop_token& stop) EXCLUDES(m_stateLock, m_Lock);
+  /// Takes up `table` when there is one, and then searches for `request`. The path is empty when there is none, and
+  /// when the search fails, which it logs once it has let go of `m_Lock`.
+  std::vector<GridRef> CheckPathValid(std::optional<NodeTable> table, std::optional<Waiting> request,
+                                      std::uint8_t gridType, const std::stop_token& stop) EXCLUDES(m_Lock);
 
   const std::chrono::milliseconds m_pause;
   Action PathFindFinishCallBack;
   std::shared_ptr<PathQueue> resultPathQueue;
 
-  std::mutex m_Lock;  ///< Guards `m_search`, and so the links between its nodes.
-  PathSearch m_search;
+  Mutex m_Lock;
+  NodeTable m_table GUARDED_BY(m_Lock);  ///< The one that searches use.
+  PathSearch m_search GUARDED_BY(m_Lock);
 
-  mutable std::mutex m_stateLock;  ///< Guards the rest.
-  std::optional<Request> m_waiting;
-  bool m_IsPathFinding = false;  ///< A search runs whose result is still wanted.
-  std::optional<std::vector<GridRef>> m_finished;
-  std::uint8_t mapGridType = Nav;
-  /// The `Init` calls that `m_latest` has not taken in yet, oldest first, and how many have been made and taken in.
-  std::vector<PendingInit> m_pendingInits;
-  std::uint64_t m_initsAsked = 0;
-  std::uint64_t m_initsBuilt = 0;
-  /// The newest table that has been built.
-  PathSearch::Table m_latest = std::make_shared<std::vector<GridPos>>();
+  mutable Mutex m_stateLock;
+  std::optional<Waiting> m_waiting GUARDED_BY(m_stateLock);
+  bool m_IsPathFinding GUARDED_BY(m_stateLock) = false;  ///< A search runs whose result is still wanted.
+  std::optional<std::vector<GridRef>> m_finished GUARDED_BY(m_stateLock);
+  std::uint8_t mapGridType GUARDED_BY(m_stateLock) = Nav;
+  std::uint64_t m_initsAsked GUARDED_BY(m_stateLock) = 0;
+  /// The newest `Init` with a thread, until the worker builds its table.
+  std::optional<PendingInit> m_pendingInit GUARDED_BY(m_stateLock);
+  /// The newest table, whose `Init` is `m_newestInit`; `m_built` holds it until the worker takes it up.
+  NodeTable::View m_newest GUARDED_BY(m_stateLock);
+  std::uint64_t m_newestInit GUARDED_BY(m_stateLock) = 0;
+  std::optional<NodeTable> m_built GUARDED_BY(m_stateLock);
 
   std::optional<Worker> m_AutoPathFindThread;
 };

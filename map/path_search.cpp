@@ -65,10 +65,6 @@ class OpenList {
   int m_count = 0;
 };
 
-bool SameOwner(const GridRef& link, const PathSearch::Table& table) {
-  return !link.owner_before(table) && !table.owner_before(link);
-}
-
 std::optional<GridPos> ChooseGoal(const GameMapInfo& map, const GridPos& end, std::int64_t range,
                                   std::uint8_t gridType) {
   for (const TowardDelta& toward : MathHelper::GetAllTowardDelta()) {
@@ -82,95 +78,55 @@ std::optional<GridPos> ChooseGoal(const GameMapInfo& map, const GridPos& end, st
 
 }  // namespace
 
-PathSearch::~PathSearch() { Use(nullptr); }
-
-PathSearch::Table PathSearch::TableFor(const Table& previous, const GameMapInfo* map) {
-  if (map == nullptr) return previous;
-  const int columns = std::max(map->Columns(), 0);
-  const std::int64_t cells = std::int64_t{columns} * std::max(map->Rows(), 0);
-  if (!std::in_range<int>(cells)) throw OverflowError("the map has too many cells");
-
-  const auto cellAt = [&](std::int64_t index) {
-    return GridPos(static_cast<int>(index % columns), static_cast<int>(index / columns));
-  };
-  const auto fits = [&] {
-    if (std::ssize(*previous) < cells) return false;
-    for (std::int64_t index = 0; index < cells; ++index) {
-      if (!(*previous)[static_cast<std::size_t>(index)].Equal(cellAt(index))) return false;
-    }
-    return true;
-  };
-  if (previous && fits()) return previous;
-
-  auto table = std::make_shared<std::vector<GridPos>>();
-  const std::size_t before = previous ? previous->size() : 0;
-  table->reserve(std::max(before, static_cast<std::size_t>(cells)));
-  for (std::int64_t index = 0; index < cells; ++index) table->push_back(cellAt(index));
-  for (std::size_t index = table->size(); index < before; ++index)
-    table->emplace_back((*previous)[index].x, (*previous)[index].y);
-  return table;
-}
-
-void PathSearch::Use(Table table) {
-  if (table != mMapGridPosArray) {
-    const Table old = std::exchange(mMapGridPosArray, std::move(table));
-    const auto ownLink = [&](const GridPos& node) { return node.parent && SameOwner(node.parent, old); };
-    if (const long links = old ? std::ranges::count_if(*old, ownLink) : 0; links > 0) m_retired.push_back({old, links});
-  }
-  Release();
-}
-
-void PathSearch::Release() {
-  std::erase_if(m_retired, [](Retired& retired) {
-    if (retired.table.use_count() != retired.links + 1) return false;
-    // Nobody else holds a node, so nobody can take one again. The copy reads the count with acquire ordering, so that
-    // whatever the last holder did with its nodes comes before what follows.
-    const Table last = retired.table;
-    for (GridPos& node : *last) node.parent = nullptr;
-    return true;
-  });
-}
-
-GridRef PathSearch::GetGrid(const Table& table, int index) {
-  if (!table || index < 0 || index >= std::ssize(*table)) return nullptr;
-  return {table, &(*table)[static_cast<std::size_t>(index)]};
-}
-
-PathSearch::Found PathSearch::NewFindPath(const GameMapInfo* map, const GridRef& start, const GridPos& end, int rang,
+PathSearch::Found PathSearch::NewFindPath(const GameMapInfo* map, NodeTable& table, const Request& request,
                                           std::uint8_t gridType, const std::stop_token& stop) {
-  if (!start) throw MissingArgumentError("start");
-  if (rang > 0 && QuarUtility::IsInRange(start->x, start->y, end.x, end.y, rang)) return {{start}, {}};
+  if (!request.start) throw MissingArgumentError("start");
+  const GridPos& from = request.from;
+  const GridPos& end = request.end;
+  if (request.rang > 0 && QuarUtility::IsInRange(from.x, from.y, end.x, end.y, request.rang)) {
+    return {{request.start}, {}};
+  }
   if (map == nullptr) return {{}, "not found CurMapGridInfo:"};
 
   Found found;
-  if (const auto goal = ChooseGoal(*map, end, std::max(rang, 0), gridType))
-    CalculatePath(start, RealFindPath(*map, start, *goal, gridType, stop), found.path);
+  if (const auto goal = ChooseGoal(*map, end, std::max(request.rang, 0), gridType))
+    CalculatePath(request.start, RealFindPath(*map, table, request, *goal, gridType, stop), found.path);
   return found;
 }
 
-GridRef PathSearch::RealFindPath(const GameMapInfo& map, const GridRef& start, const GridPos& goal,
+GridRef PathSearch::RealFindPath(const GameMapInfo& map, NodeTable& table, const Request& request, const GridPos& goal,
                                  std::uint8_t gridType, const std::stop_token& stop) {
-  if (!map.LocateZoneCell(start->x, start->y) || mMapGridPosArray->empty()) return nullptr;
+  GridPos& start = *request.start;
+  // The start enters the heap as a stand-in at the caller's coordinates, so that the search never reads those of the
+  // caller's object, which the game may be moving. The stand-in begins with the object's costs and parent.
+  GridPos first(request.from.x, request.from.y);
+  if (!map.LocateZoneCell(first.x, first.y) || table.size() == 0) return nullptr;
+  first.gCost = start.gCost;
+  first.hCost = start.hCost;
+  first.fCost = start.fCost;
+  first.parent = start.parent;
+  first.index = start.index = map.GetIndex(first.x, first.y);
 
   // Beyond these there is either no cell or no node.
-  const std::size_t usable = std::min(map.grids.size(), mMapGridPosArray->size());
+  const std::size_t usable = std::min(map.grids.size(), table.size());
   openSetKey.assign(usable, Mark::Unseen);
   if (openSet.size() < usable + 2) openSet.resize(usable + 2);
-  GridPos* const nodes = mMapGridPosArray->data();
+  GridPos* const nodes = table.data();
   const MapGridInfo* const cells = map.grids.data();
   Mark* const marks = openSetKey.data();
   const std::int64_t columns = map.Columns();
   const std::int64_t rows = map.Rows();
 
-  start->index = map.GetIndex(start->x, start->y);
   OpenList open(openSet.data());
-  open.Push(start.get());
+  open.Push(&first);
 
   for (int count = 1; !open.IsEmpty() && !stop.stop_requested(); ++count) {
     GridPos& cur = open.Pop();
     if (std::cmp_less(static_cast<unsigned>(cur.index), usable)) marks[cur.index] = Mark::Closed;
-    if (cur.Equal(goal)) return &cur == start.get() ? start : Share(cur);
+    if (cur.Equal(goal)) return &cur == &first ? request.start : table.Share(cur);
     if (static_cast<float>(count) >= MaxVaule) break;
+    // The start's neighbours link to the caller's object, which stands where the stand-in does.
+    const GridPos* const before = cur.parent.get() == &start ? &first : cur.parent.get();
 
     for (const TowardDelta& step : kNeighbours) {
       const std::int64_t x = std::int64_t{cur.x} + step.x;
@@ -180,16 +136,13 @@ GridRef PathSearch::RealFindPath(const GameMapInfo& map, const GridRef& start, c
       if (index >= usable || marks[index] == Mark::Closed || !cells[index].Passes(gridType)) continue;
 
       GridPos& next = nodes[index];
-      const float cost = cur.gCost + GetDistanceNodes(cur, next) + CalcNodeExtraCost(cur.parent.get(), next, goal);
+      const float cost = cur.gCost + GetDistanceNodes(cur, next) + CalcNodeExtraCost(before, next, goal);
       if (marks[index] == Mark::Open && cost >= next.gCost) continue;
       next.SetGCost(cost);
-      if (&cur == start.get()) {
-        next.parent = start;
-      } else if (SameOwner(next.parent, mMapGridPosArray)) {
-        // It moves the count of the old link, which saves two atomic operations in the search's innermost loop.
-        next.parent = GridRef(std::move(next.parent), &cur);
+      if (&cur == &first) {
+        next.parent = request.start;
       } else {
-        next.parent = Share(cur);
+        table.Link(next, cur);
       }
       if (marks[index] == Mark::Open) continue;
 

@@ -1,15 +1,14 @@
 #include "map/path_utility.h"
 
-#include <mutex>
-
 #include "platform/errors.h"
+#include "platform/mutex.h"
 #include "platform/number_text.h"
 
 namespace quar {
 namespace {
 
-std::mutex s_currentLock;
-std::shared_ptr<GameMapInfo> s_current;
+Mutex s_currentLock;
+std::shared_ptr<GameMapInfo> s_current GUARDED_BY(s_currentLock);
 
 std::shared_ptr<GameMapInfo> RequiredMap() {
   auto map = PathUtility::CurMapGridInfo();
@@ -25,12 +24,12 @@ std::int16_t NearestCell(float cells, int count) {
 }  // namespace
 
 std::shared_ptr<GameMapInfo> PathUtility::CurMapGridInfo() {
-  const std::scoped_lock lock(s_currentLock);
+  const MutexLock lock(s_currentLock);
   return s_current;
 }
 
 void PathUtility::SetCurMapGridInfo(std::shared_ptr<GameMapInfo> map) {
-  const std::scoped_lock lock(s_currentLock);
+  const MutexLock lock(s_currentLock);
   s_current.swap(map);
 }
 

@@ -92,10 +92,15 @@ std::vector<Cell> CellsOf(const std::vector<GridRef>& path) {
 }
 
 struct Searches : EngineTest {
-  std::string Find(const std::shared_ptr<GameMapInfo>& map, const GridRef& start, const GridPos& end, int range = 0) {
-    search.Init(map.get());
-    return Text(search.NewFindPath(map.get(), start, end, range, Nav).path);
+  /// From where `start` stands, on a table that is kept while the maps fit it.
+  PathSearch::Found Search(const GameMapInfo* map, const GridRef& start, const GridPos& end, int range = 0) {
+    if (map != nullptr && !table.Fits(*map)) table = NodeTable(*map);
+    return search.NewFindPath(map, table, {start, GridPos(start->x, start->y), end, range}, Nav);
   }
+  std::string Find(const std::shared_ptr<GameMapInfo>& map, const GridRef& start, const GridPos& end, int range = 0) {
+    return Text(Search(map.get(), start, end, range).path);
+  }
+  NodeTable table;
   PathSearch search;
 };
 
@@ -106,10 +111,19 @@ TEST_F(Searches, GiveTheseVeryCells) {
   EXPECT_EQ(Find(DrawnMap({"##.", ".##"}), At(2, 0), {0, 1}), "") << "rows do not wrap";
   EXPECT_EQ(Find(OpenMap(2, 2), At(1, 1), {1, 1}), "(1,1)|");
   EXPECT_EQ(Find(OpenMap(2, 2), At(-1, 0), {1, 1}), "");
-  const PathSearch::Found unmapped = search.NewFindPath(nullptr, At(0, 0), {1, 1}, 0, Nav);
+  const PathSearch::Found unmapped = Search(nullptr, At(0, 0), {1, 1});
   EXPECT_TRUE(unmapped.path.empty());
   EXPECT_EQ(unmapped.error, "not found CurMapGridInfo:");
   EXPECT_THAT(Log(), IsEmpty()) << "the caller logs the error";
+
+  // The search goes from where the request says that the start stands, and ends with the start object itself.
+  const GridRef moved = At(4, 2);
+  const auto map = OpenMap(5, 3);
+  table = NodeTable(*map);
+  const auto path = search.NewFindPath(map.get(), table, {moved, {0, 0}, {2, 0}}, Nav).path;
+  ASSERT_THAT(CellsOf(path), ElementsAre(Cell(2, 0), Cell(1, 0), Cell(4, 2)));
+  EXPECT_EQ(path.back(), moved);
+  EXPECT_EQ(path[1]->parent, moved);
 }
 
 TEST_F(Searches, ChooseAGoalAtARange) {
@@ -137,9 +151,7 @@ TEST_F(Searches, AgreeWithTheModelsOnRandomMaps) {
     const Cell goal = {below(map->Columns()), below(map->Rows())};
     map->grids[static_cast<std::size_t>(map->GetIndex(goal.first, goal.second))].flag = Nav;
 
-    search.Init(map.get());
-    const auto path =
-        search.NewFindPath(map.get(), At(start.first, start.second), {goal.first, goal.second}, 0, Nav).path;
+    const auto path = Search(map.get(), At(start.first, start.second), {goal.first, goal.second}).path;
     ASSERT_EQ(CellsOf(path), ModelPath(*map, start, goal)) << round;
 
     const auto costs = CostsFrom(*map, start);
@@ -160,8 +172,7 @@ TEST_F(Searches, AgreeWithTheModelsOnRandomMaps) {
     const std::optional<Cell> parent =
         from->parent ? std::optional(Cell(from->parent->x, from->parent->y)) : std::nullopt;
     const std::vector<Cell> expected = ModelPath(*map, {from->x, from->y}, onward, from->gCost, parent);
-    ASSERT_EQ(CellsOf(search.NewFindPath(map.get(), from, {onward.first, onward.second}, 0, Nav).path), expected)
-        << round;
+    ASSERT_EQ(CellsOf(Search(map.get(), from, {onward.first, onward.second}).path), expected) << round;
   }
   EXPECT_GT(found, 150);
 }
@@ -171,19 +182,18 @@ TEST_F(Searches, AllocateNothingPerCellAndLeaveHeldCellsValid) {
   for (const int index : {9898, 9899, 9998}) map->grids[static_cast<std::size_t>(index)].flag = UnReach;
   const GridRef corner = At(0, 0);
   Find(map, corner, {99, 99});
-  EXPECT_EQ(AllocationsOf([&] { search.NewFindPath(map.get(), corner, {99, 99}, 0, Nav); }).count, 0U);
+  EXPECT_EQ(AllocationsOf([&] { Search(map.get(), corner, {99, 99}); }).count, 0U);
 
-  const auto first = search.NewFindPath(map.get(), At(0, 0), {2, 0}, 0, Nav).path;
-  const auto back = search.NewFindPath(map.get(), first[0], {0, 0}, 0, Nav).path;
+  const auto first = Search(map.get(), At(0, 0), {2, 0}).path;
+  const auto back = Search(map.get(), first[0], {0, 0}).path;
   std::vector<GridRef> path;
   EXPECT_THROW(PathSearch::CalculatePath(corner, back[0], path), InvalidOperationError) << "two searches' links circle";
 
-  const GridRef held = search.NewFindPath(map.get(), At(50, 50), {52, 50}, 0, Nav).path.at(0);
-  Find(OpenMap(200, 200), At(0, 0), {199, 199});
-  PathSearch::CalculatePath(corner, held, path);
-  EXPECT_EQ(Text(path), "(0,0)|(50,50)|(51,50)|(52,50)|");
-  EXPECT_EQ(search.GetGrid(201)->ToString(), u"(1,1)");
-  EXPECT_FALSE(search.GetGrid(40000));
+  const GridRef held = Search(map.get(), At(50, 50), {52, 50}).path.at(0);
+  EXPECT_THAT(Find(OpenMap(200, 200), At(0, 0), {199, 199}), StartsWith("(0,0)|(1,1)|"));
+  EXPECT_EQ(held->ToString(), u"(52,50)");
+  EXPECT_FALSE(held->parent) << "the table that went emptied its links";
+  EXPECT_EQ(table.GetGrid(201)->ToString(), u"(1,1)");
 }
 
 struct Finder : EngineTest {
@@ -208,11 +218,13 @@ struct Finder : EngineTest {
   std::function<void()> HoldASearch(int goalX) {
     auto running = std::make_shared<std::promise<void>>();
     auto release = std::make_shared<std::promise<void>>();
-    Console::SetSink([running, release, held = std::make_shared<std::atomic_bool>()](Console::Level, std::string_view) {
-      if (held->exchange(true)) return;
-      running->set_value();
-      release->get_future().wait();
-    });
+    Console::SetSink(
+        [this, running, release, held = std::make_shared<std::atomic_bool>()](Console::Level, std::string_view line) {
+          logged.Add(std::string(line));
+          if (held->exchange(true)) return;
+          running->set_value();
+          release->get_future().wait();
+        });
     const auto map = PathUtility::CurMapGridInfo();
     PathUtility::SetCurMapGridInfo(nullptr);
     Request(goalX);
@@ -222,6 +234,7 @@ struct Finder : EngineTest {
   }
 
   std::vector<std::pair<int, int>> answers;  ///< The goal's column and the length of the path.
+  Collected<std::string> logged;             ///< What the worker logs once `HoldASearch` has begun.
   PathFindingManager finder{1ms};
 };
 
@@ -247,12 +260,13 @@ TEST_F(Finder, IgnoresARequestDuringASearchButServesOneAfterAStop) {
   EXPECT_THAT(answers, ElementsAre(std::pair(1, 0), std::pair(2, 3)));
 }
 
-TEST_F(Finder, SearchesTowardTheEndAsItStandsWhenTheWorkerTakesTheRequest) {
+TEST_F(Finder, SearchesTowardTheEndAsItStoodAtTheLastFrameCall) {
   const auto release = HoldASearch(1);
   finder.StopPathFind();
   const GridRef end = At(4, 0);
   Request(end);
   end->Set(7, 0);
+  finder.OnUpdate();
   release();
   ASSERT_TRUE(Answered(1));
   EXPECT_EQ(finder.ResultPathQueue()->TryEndPop()->ToString(), u"(7,0)");
@@ -341,22 +355,23 @@ TEST_F(Finder, NeverRenumbersTheCellsOfAPathThatTheGameHolds) {
   EXPECT_EQ(answers.back(), std::pair(99, 100));
 }
 
-TEST_F(Finder, KeepsWhatACopiedLinkPointsAtAfterTheTableIsReplaced) {
+TEST_F(Finder, KeepsACopiedLinkValidAfterTheTableIsReplaced) {
   Request(5);
   ASSERT_TRUE(Answered(1));
   GridRef parent = finder.ResultPathQueue()->TryEndPop()->parent;
   const std::weak_ptr<GridPos> watch = parent;
+  EXPECT_EQ(parent->parent->ToString(), u"(3,0)");
 
-  // A map of another width, and larger, needs a new table, and the next answer lets go of the old one's nodes.
+  // A map of another width needs a new table, and the next answer lets go of the old one's nodes.
   PathUtility::SetCurMapGridInfo(OpenMap(400, 300));
   finder.Init(0, false);
   Request(350);
   ASSERT_TRUE(Answered(2));
   EXPECT_EQ(parent->ToString(), u"(4,0)");
-  EXPECT_EQ(parent->parent->ToString(), u"(3,0)");
+  EXPECT_FALSE(parent->parent) << "the old table emptied its links when it went";
 
   parent = nullptr;
-  EXPECT_TRUE(WaitUntil([&] { return watch.expired(); })) << "the old table is freed";
+  EXPECT_TRUE(watch.expired()) << "and its memory went with the last node held";
 }
 
 TEST_F(Finder, EveryAnswerIsItsOwnRequestsWhateverRacesWithTheWorker) {
@@ -375,6 +390,105 @@ TEST_F(Finder, EveryAnswerIsItsOwnRequestsWhateverRacesWithTheWorker) {
   for (const auto& [goalX, length] : answers) EXPECT_EQ(length, goalX + 1);
 }
 
+TEST_F(Finder, KeepsAtMostThreeTablesWhileTheGameWalksOnFromEachPath) {
+  // Each map has another width than the one before, so each gets a table of its own, and each path begins at the goal
+  // of the one before, which is a node of the table before.
+  std::vector<std::weak_ptr<GridPos>> tables;
+  const auto alive = [&] { return std::ranges::count_if(tables, [](const auto& node) { return !node.expired(); }); };
+  GridRef from = At(0, 0);
+  PathQueue::Cells held;
+  for (int round = 0; round < 30; ++round) {
+    PathUtility::SetCurMapGridInfo(OpenMap(40 + round % 2, 40));
+    finder.Init(0, round % 3 == 0);
+    held.clear();
+    finder.StartPathFind(from, At(round % 2 == 0 ? 39 : 0, round % 40), {}, 0,
+                         [&] { held = finder.ResultPathQueue()->Corners(); });
+    ASSERT_TRUE(WaitUntil([&] { return finder.OnUpdate(), !held.empty(); }));
+    from = held.back();
+    tables.push_back(finder.GetGrid(0));
+    ASSERT_LE(alive(), 3) << round;
+  }
+
+  // Once the game lets go, the next turn frees them all.
+  held.clear();
+  from = nullptr;
+  PathUtility::SetCurMapGridInfo(OpenMap(50, 40));
+  finder.Init(0, false);
+  Request(5);
+  ASSERT_TRUE(Answered(1));
+  EXPECT_EQ(alive(), 0);
+}
+
+TEST_F(Finder, BuildsOnlyTheTableOfTheNewestInit) {
+  // Its table would be too large, so building it would log an error.
+  const auto tooLarge = std::make_shared<GameMapInfo>();
+  tooLarge->usWidth = tooLarge->usHeight = 100000;
+  const auto map = PathUtility::CurMapGridInfo();
+  for (const bool thenWithAThread : {true, false}) {
+    const auto release = HoldASearch(1);
+    PathUtility::SetCurMapGridInfo(tooLarge);
+    finder.Init(0, true);
+    PathUtility::SetCurMapGridInfo(OpenMap(200 + thenWithAThread, 10));
+    EXPECT_NO_THROW(finder.Init(0, thenWithAThread));
+    finder.StopPathFind();
+    Request(7);
+    release();
+    ASSERT_TRUE(Answered(answers.size() + 1));
+    EXPECT_EQ(finder.GetGrid(400)->ToString(), thenWithAThread ? u"(199,1)" : u"(0,2)");
+  }
+  EXPECT_THAT(logged.All(), Not(Contains(HasSubstr("too many cells"))));
+  EXPECT_THAT(answers, ElementsAre(std::pair(7, 8), std::pair(7, 8)));
+}
+
+TEST_F(Finder, SpendsOnATableWhatItsOwnMapNeedsAndNoMore) {
+  PathUtility::SetCurMapGridInfo(OpenMap(1000, 1000));
+  finder.Init(0, false);
+  PathUtility::SetCurMapGridInfo(OpenMap(64, 64));
+  EXPECT_LT(AllocationsOf([&] { finder.Init(0, false); }).bytes, 64 * 64 * 64);
+
+  const auto release = HoldASearch(1);
+  PathUtility::SetCurMapGridInfo(OpenMap(1000, 1000));
+  finder.Init(0, true);
+  EXPECT_EQ(AllocationsOf([&] { EXPECT_EQ(finder.GetGrid(65)->ToString(), u"(1,1)"); }).bytes, 0U)
+      << "the worker builds it";
+  release();
+}
+
+TEST_F(Finder, LetsTheGameMoveItsStartAndEndWhileARequestWaits) {
+  const GridRef start = At(0, 0);
+  const GridRef end = At(10, 0);
+  bool answered = false;
+  finder.StartPathFind(start, end, {}, 0, [&] { answered = true; });
+  std::vector<int> shown = {10};  // The end's column at the request and at each frame call since.
+  ASSERT_TRUE(WaitUntil([&] {
+    const int frame = static_cast<int>(shown.size());
+    start->Set(0, frame % 2);
+    end->Set(10 + frame % 20, 0);
+    shown.push_back(end->x);
+    finder.OnUpdate();
+    return answered;
+  }));
+  const PathQueue& path = *finder.ResultPathQueue();
+  EXPECT_THAT(shown, Contains(path.TryEndPop()->x));
+  EXPECT_EQ(path.Count(), path.TryEndPop()->x + 1);
+  EXPECT_EQ(path.TryPop(), start);
+}
+
+TEST_F(Finder, FreesATableThatTheGameHoldsWhenItLetsGoAlsoAfterTheFinderIsGone) {
+  std::weak_ptr<GridPos> watched;
+  PathQueue::Cells held;
+  {
+    PathFindingManager own(1ms);
+    own.Init(0, false);
+    own.StartPathFind(At(0, 0), At(5, 5), {}, 0, [&] { held = own.ResultPathQueue()->Corners(); });
+    ASSERT_TRUE(WaitUntil([&] { return own.OnUpdate(), !held.empty(); }));
+    watched = held.back();
+  }
+  EXPECT_EQ(watched.lock()->ToString(), u"(5,5)");
+  held.clear();
+  EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(Finder, StopsAtOnceInAPauseAndInASearch) {
   PathFindingManager slow(1h);
   slow.Init(0, false);
@@ -384,13 +498,12 @@ TEST_F(Finder, StopsAtOnceInAPauseAndInASearch) {
   slow.OnDestroy();
   EXPECT_TRUE(queue->Count() == 0 && !slow.ResultPathQueue());
 
-  const std::stop_source stopped;
+  std::stop_source stopped;
   stopped.request_stop();
-  PathSearch search;
-  search.Init(PathUtility::CurMapGridInfo().get());
-  EXPECT_THAT(
-      search.NewFindPath(PathUtility::CurMapGridInfo().get(), At(0, 0), {9, 9}, 0, Nav, stopped.get_token()).path,
-      IsEmpty());
+  const auto map = PathUtility::CurMapGridInfo();
+  NodeTable table(*map);
+  EXPECT_THAT(PathSearch().NewFindPath(map.get(), table, {At(0, 0), {0, 0}, {9, 9}}, Nav, stopped.get_token()).path,
+              IsEmpty());
 }
 
 }  // namespace
