@@ -20,28 +20,30 @@ void PathFindingManager::Init(int /*num*/, bool useThread) {
     m_pendingInit.reset();
   }
   lock.Unlock();
-  // The worker takes up a table built here at its next turn, and lets go of the one before.
-  if (useThread || Build(init)) StartWorker();
+  if (useThread) {
+    StartWorker();
+  } else {
+    Build(init);
+  }
 }
 
-bool PathFindingManager::Build(const PendingInit& init) {
+void PathFindingManager::Build(const PendingInit& init) {
   {
     MutexLock lock(m_stateLock);
-    if (init.number <= m_newestInit) return false;
+    if (init.number <= m_newestInit) return;
     if (m_newest.Fits(*init.map)) {
       m_newestInit = init.number;
-      return false;
+      return;
     }
   }
   NodeTable table(*init.map);
   // The table that this one replaces has never been searched, so it goes at once, once the lock is let go.
   std::optional<NodeTable> replaced;
   const MutexLock lock(m_stateLock);
-  if (init.number <= m_newestInit) return false;
+  if (init.number <= m_newestInit) return;
   m_newestInit = init.number;
   m_newest = table.Nodes();
   replaced = std::exchange(m_built, std::move(table));
-  return true;
 }
 
 void PathFindingManager::StartPathFind(GridRef start, GridRef end, Vector3 /*rolePos*/, int rang,

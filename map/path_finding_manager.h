@@ -15,10 +15,11 @@ namespace quar {
 /// Runs one `PathSearch` at a time on the current map, on a thread of its own, and hands the result to the main thread.
 /// Call it from the main thread, except where said. None of its calls waits for a search, apart from `CalculatePath`.
 ///
-/// Node tables: `Init` makes a `NodeTable` for the current map, and the worker takes the newest table up at the start
-/// of its next turn. The table that the worker used before goes then: its nodes lose their links, and its memory goes
-/// with the last of them that the game holds. So a game that holds one path keeps at most three tables alive: the one
-/// in use, the one before, where that path begins, and a newer one that waits for the worker.
+/// Node tables: `Init` makes a `NodeTable` for the current map, and the worker, which the first request or `Init` with
+/// a thread starts, takes the newest table up at the start of its next turn. The table that the worker used before
+/// goes then: its nodes lose their links, and its memory goes with the last of them that the game holds. So a game that
+/// holds one path keeps at most three tables alive: the one in use, the one before, where that path begins, and a newer
+/// one that waits for the worker.
 ///
 /// Locks: the worker holds `m_Lock` while it searches or changes tables, and `CalculatePath` while it follows links;
 /// `m_stateLock` guards the rest, and is held only to read or write it. They are never held together, and neither is
@@ -86,8 +87,8 @@ class PathFindingManager : public Singleton<PathFindingManager> {
   };
 
   /// Builds the table of `init` on the calling thread and makes it the newest, unless a later `Init` has already
-  /// been built or the newest table fits the map. False when no table was made.
-  bool Build(const PendingInit& init) EXCLUDES(m_stateLock);
+  /// been built or the newest table fits the map.
+  void Build(const PendingInit& init) EXCLUDES(m_stateLock);
   void StartWorker();
   void CallBack_PathFindThread(const std::stop_token& stop) EXCLUDES(m_stateLock, m_Lock);
   /// Takes up `table` when there is one, and then searches for `request`. The path is empty when there is none, and
