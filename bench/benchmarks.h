@@ -14,6 +14,9 @@ double UpdateUncappedRatio(const std::string& scratch);
 double DownloadAt30FpsRatio(const std::string& scratch);
 double LargeFrameRatio(const std::string& scratch);
 double SendPathRatio(const std::string& scratch);
+/// Receiving 1 MiB messages, divided by a plain blocking reader of the same frames. It also prints the context switches
+/// of each side per message.
+double ReceivePathRatio(const std::string& scratch);
 /// The longest frame of an update of one 200 MB file at 60 frames a second, divided by 1/60 s.
 double BigFileFrameRatio(const std::string& scratch);
 /// The player's peak memory in that update, divided by its peak in a boot with nothing to update.

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
                                         {"download_at_30fps", &DownloadAt30FpsRatio},
                                         {"large_frame", &LargeFrameRatio},
                                         {"send_path", &SendPathRatio},
+                                        {"receive_path", &ReceivePathRatio},
                                         {"big_file_frame", &BigFileFrameRatio},
                                         {"big_file_memory", &BigFileMemoryRatio}}) {
       if (wanted.empty() || std::ranges::count(wanted, name) > 0)

@@ -4,7 +4,7 @@
 
 namespace quar {
 
-ByteArray CppStruct::sByteArray;
+thread_local ByteArray CppStruct::sByteArray;
 
 void CppStruct::SetDataWith(const NetMsgSetData& reader, ByteView data, int& offset) {
   reader(*this, data, offset);

@@ -25,11 +25,13 @@ struct NetFieldInfo {
 
 /// The base of every wire record. Declare one with `Record` or `Message` from record.h.
 ///
-/// Any thread may read a record. All writing goes to the one `sByteArray`, so only one thread at a time may write.
+/// Any thread may read or write a record. A record is written into `sByteArray`, which each thread has one of, so
+/// threads that write at once hold each other up in nothing.
 class CppStruct {
  public:
   static constexpr std::tuple<> kFields{};
-  static ByteArray sByteArray;
+  /// The calling thread's own. It keeps the room that its largest record took until the thread ends.
+  static thread_local ByteArray sByteArray;
 
   CppStruct() = default;
   CppStruct(const CppStruct&) = default;

@@ -13,7 +13,7 @@ int MsgProcess::nMaxBuffSize = 65536;
 QuarUnicodeEncoding& MsgProcess::enc() { return ProcessWide<QuarUnicodeEncoding, MsgProcess>(); }
 
 ByteView MsgProcess::ByteToRar(ByteView bytes, int offset, int length, int& rarOffset, int& rarLength) {
-  auto& payload = ProcessWide<Bytes, MsgProcess>();
+  thread_local Bytes payload;
   const ByteView body = Slice(bytes, offset, length);
   payload.clear();
   AppendLittle(payload, length);

@@ -5,8 +5,9 @@
 
 namespace quar {
 
-/// The small operations of the wire codec. `ByteToRar` and `GetBytes` return shared arrays that are valid until their
-/// next call, so they belong to the thread that frames; any thread may use the rest.
+/// The small operations of the wire codec. `ByteToRar` returns an array of the calling thread's, valid until the thread
+/// calls it again. `GetBytes` returns an array that all threads share, valid until its next call, so only one thread at
+/// a time may use it. Any thread may use the rest.
 class MsgProcess {
  public:
   static int nMaxBuffSize;  ///< Free for the game.

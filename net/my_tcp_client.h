@@ -14,13 +14,15 @@ class Worker;
 
 /// One connection to the game server, which can be closed and opened again. It logs through `QuarEngineLog`.
 ///
-/// Any thread may call it. Two threads of its own complete its socket operations. The handlers run there one at a
-/// time, in the order of the bytes, while sends go on beside them: a handler that waits for the main thread holds up
-/// no send. No lock is held while a handler or a log line runs, so they may send, close, reconnect or even destroy the
-/// client; whatever belongs to the main thread they must hand over themselves.
+/// Any thread may call it. Two threads of its own serve it: one completes its socket operations, and the other runs
+/// its handlers, one at a time, in the order of the bytes. Sends go on beside a handler, so one that waits for the main
+/// thread holds up no send; receiving wakes the handlers' thread only for a whole message. No lock is held while a
+/// handler or a log line runs, so they may send, close, reconnect or even destroy the client; whatever belongs to the
+/// main thread they must hand over themselves.
 ///
-/// Locks, in the order in which they are taken: the framing lock that all clients share, since frames are built in
-/// shared buffers, and then the client's own. A record's writer runs under the framing lock, so it must not send.
+/// Each client has one lock, which nothing outside the client ever waits for. `Send` builds the frame on the calling
+/// thread with no lock held (see `NetStruct::BuildFrame`), so a send waits for no other client, and on its own client
+/// only for its turn to queue the frame.
 class MyTcpClient {
  public:
   using DelegateSessionEvent = Delegate<void(MyTcpClient& client)>;
@@ -45,7 +47,8 @@ class MyTcpClient {
   void Send(NetStruct& basecmd, bool boRar);
 
   /// Drops what has not been sent. If there was a socket, `OnDisConnected` runs on this thread before the call returns,
-  /// except for the code `TypeNotFound`; called from outside a handler, it may so run beside one.
+  /// except for the code `TypeNotFound`; called from outside a handler, it may so run beside one. When the socket
+  /// fails, or its peer closes it, `OnDisConnected` runs on the handlers' thread.
   void CloseSocket(SocketError error);
 
   DelegateSessionEvent OnConnected;

@@ -1,11 +1,32 @@
 #include "net/net_struct.h"
 
+#include <utility>
+
 #include "net/msg_process.h"
 #include "net/wire_form.h"
 
 namespace quar {
 
-ByteArray NetStruct::sSendByteArray;
+thread_local ByteArray NetStruct::sSendByteArray;
+
+namespace {
+
+/// Marks the calling thread as building a frame.
+class Building {
+ public:
+  Building() {
+    if (std::exchange(s_building, true)) throw InvalidOperationError("a record's writer built a frame");
+  }
+  Building(const Building&) = delete;
+  Building& operator=(const Building&) = delete;
+  ~Building() { s_building = false; }
+
+ private:
+  static thread_local bool s_building;
+};
+thread_local bool Building::s_building = false;
+
+}  // namespace
 
 void NetStruct::ReadFields(ByteView data, int& offset) { WireForm<std::uint16_t>::Read(cmd, data, offset); }
 
@@ -18,6 +39,7 @@ void NetStruct::InitCmd() {
 
 NetStruct::Frame NetStruct::BuildFrame(bool boRar) {
   InitCmd();
+  const Building building;
   sByteArray.SetLength(0);
   GetData();
 

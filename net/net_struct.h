@@ -14,7 +14,7 @@ class NetStruct : public CppStruct {
   static constexpr std::tuple kFields{&NetStruct::cmd};
 
   /// A frame as the pieces that it is made of, so that it can be copied to where it goes in one pass. The payload
-  /// views a shared buffer that is valid until the next frame is built.
+  /// views a buffer of the calling thread's that is valid until the thread builds its next frame.
   struct Frame {
     std::array<std::uint8_t, frame::kHeaderSize> header;
     ByteView payload;
@@ -29,12 +29,16 @@ class NetStruct : public CppStruct {
     }
   };
 
-  /// Builds the frame, compressed if `boRar` asks for it and the body has more than 24 bytes.
+  /// Builds the frame, compressed if `boRar` asks for it and the body has more than 24 bytes. It uses only buffers of
+  /// the calling thread's, so frames built on other threads hold it up in nothing.
   ///
-  /// A `cmd` of 0 becomes the type's `__value`; for a type that declares none it is an `InvalidOperationError`.
+  /// A `cmd` of 0 becomes the type's `__value`; for a type that declares none it is an `InvalidOperationError`. A
+  /// record's writer that builds a frame itself would overwrite the one being built, which is an
+  /// `InvalidOperationError` too.
   Frame BuildFrame(bool boRar);
 
-  /// The frame in one shared array, of which it is `length` bytes at `offset`, valid until the next frame is built.
+  /// The frame in one array of the calling thread's, of which it is `length` bytes at `offset`, valid until the thread
+  /// builds its next frame.
   ByteView GetSendData(bool boRar, int& offset, int& length);
   /// Just the frame.
   ByteView GetSendData(bool boRar);
@@ -46,7 +50,7 @@ class NetStruct : public CppStruct {
  private:
   void InitCmd();
 
-  static ByteArray sSendByteArray;
+  static thread_local ByteArray sSendByteArray;
 };
 
 }  // namespace quar

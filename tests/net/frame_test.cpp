@@ -1,4 +1,5 @@
 #include <numeric>
+#include <thread>
 
 #include "net/loop_buff.h"
 #include "net/md5_pwd.h"
@@ -49,6 +50,23 @@ TEST_F(Frames, AreWrittenToTheByte) {
   BlobMessage large(Bytes(5000));
   large.GetSendData(false);
   EXPECT_EQ(AllocationsOf([&] { large.GetSendData(false); }).count, 0U);
+}
+
+TEST_F(Frames, AreBuiltInBuffersOfTheirThreadAndNeverInsideAnother) {
+  BlobMessage mine(Hex("3412"));
+  const ByteView built = mine.GetSendData(false);
+  std::thread([] { BlobMessage(Bytes(64, 'z')).GetSendData(true); }).join();
+  EXPECT_EQ(ToBytes(built), Hex("02000000 00 00 3412"));
+
+  struct Nested : BlobMessage {
+    Nested() : BlobMessage(Hex("3412")) {}
+    void GetData() override {
+      BlobMessage(Hex("01")).GetSendData(false);
+      BlobMessage::GetData();
+    }
+  };
+  EXPECT_THROW(Nested().GetSendData(false), InvalidOperationError);
+  EXPECT_EQ(mine.Frame(false), Hex("02000000 00 00 3412"));
 }
 
 TEST_F(Frames, AreCutWhereverTheStreamIsSplit) {

@@ -7,7 +7,9 @@
 #include "example/servers/tcp_server.h"
 #include "net/frame_layout.h"
 #include "net/my_tcp_client.h"
+#include "platform/mutex.h"
 #include "tests/net/blob_message.h"
+#include "tests/net/context_switches.h"
 #include "tests/support/support.h"
 
 namespace quar::test {
@@ -325,6 +327,136 @@ TEST_F(TcpClient, CanBeDestroyedAtAnyMomentAlsoFromItsHandler) {
   EXPECT_TRUE(WaitUntil([&] { return std::ranges::count(events.All(), "destroyed") == 1; }));
 }
 
+TEST_F(TcpClient, EachLineThatItWritesMayDestroyIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::function<void(Socket&)> serve;
+    std::function<void(TcpClient&)> run;
+  };
+  const auto connect = [](TcpClient& test) { test.client->Connect(); };
+  const std::vector<Case> cases{
+      {"a refused connect", {"Connect 1,", "Connect 2,", "Connect suc", "CloseSocket"}, nullptr, connect},
+      {"a peer that closes",
+       {"EndReceiveAsync not data", "CloseSocket"},
+       [](Socket& socket) { socket.close(); },
+       connect},
+      {"a game that closes",
+       {"CloseSocket"},
+       example::Echo,
+       [](TcpClient& test) {
+         test.client->Connect();
+         ASSERT_TRUE(WaitUntil([&] { return test.client->Connected(); }));
+         test.client->CloseSocket(SocketError::NoData);
+       }},
+      {"a frame out of range",
+       {"GetPackets error", "EndReceiveAsync packet is -1", "CloseSocket"},
+       [](Socket& socket) { Say(socket, "FFFFFF7F 0000"); },
+       connect},
+      {"a handler that throws",
+       {"EndReceiveAsync error", "CloseSocket"},
+       [](Socket& socket) { Say(socket, "02000000 0000 2121"); },
+       [](TcpClient& test) {
+         test.client->OnMsgParse = [](MyTcpClient&, const Bytes&) { throw FormatError("bad message"); };
+         test.client->Connect();
+       }},
+      {"a host that does not resolve",
+       {"ReConnect 1", "ReConnect 2", "ParseAddress error"},
+       nullptr,
+       [](TcpClient& test) { test.client->ReConnect(std::string(300, 'x'), 1); }},
+  };
+
+  Mutex lock;
+  std::string doomedOn;  // The line on which the handler destroys the client, once.
+  QuarEngineLog::sLogHandler += [&](const std::string& line, QuarLogType) {
+    MutexLock held(lock);
+    if (doomedOn.empty() || !line.starts_with("[MyTcpClient]" + doomedOn)) return;
+    doomedOn.clear();
+    held.Unlock();
+    client.reset();
+    events.Add("destroyed");
+  };
+  asio::io_context io;
+  const Socket notListening(io, {asio::ip::address_v4::loopback(), 0});
+  for (const Case& test : cases) {
+    for (const std::string& line : test.lines) {
+      SCOPED_TRACE(std::string(test.what) + " destroys it on " + line);
+      if (test.serve) server.emplace([serve = test.serve](Socket& socket) { serve(socket); });
+      Open("127.0.0.1", test.serve ? server->Port() : notListening.local_endpoint().port());
+      {
+        const MutexLock held(lock);
+        doomedOn = line;
+      }
+      const auto destroyed = std::ranges::count(events.All(), "destroyed");
+      test.run(*this);
+      ASSERT_TRUE(WaitUntil([&] { return std::ranges::count(events.All(), "destroyed") > destroyed; }));
+    }
+  }
+}
+
+TEST_F(TcpClient, ReceivingWaitsOnlyForTheBytesAndThenOncePerMessage) {
+  constexpr int kMessages = 16;
+  constexpr std::size_t kBody = (1 << 20) + 2;
+  Bytes frame(frame::kHeaderSize + kBody, 'x');
+  StoreLittle(frame.data(), static_cast<std::int32_t>(kBody));
+  frame[4] = frame[5] = 0;
+  std::atomic<pid_t> serverThread = 0;
+  std::promise<void> go;
+  Serve(
+      [&](Socket& socket, int) {
+        serverThread = gettid();
+        go.get_future().wait();
+        for (int i = 0; i < kMessages; ++i) asio::write(socket, asio::buffer(frame));
+      },
+      4096);
+  std::atomic<int> received = 0;
+  client->OnMsgParse = [&](MyTcpClient&, const Bytes& body) { received += body.size() == kBody ? 1 : 0; };
+  client->Connect();
+  ASSERT_TRUE(WaitUntil([&] { return client->Connected() && serverThread != 0; }));
+
+  // Each receive takes 4 KiB, so a thread that woke for each would wait hundreds of times a message.
+  const std::int64_t before = ContextSwitches({gettid(), serverThread}, /*waitsOnly=*/true);
+  go.set_value();
+  ASSERT_TRUE(WaitUntil([&] { return received == kMessages; }));
+  const std::int64_t waits = ContextSwitches({gettid(), serverThread}, /*waitsOnly=*/true) - before;
+  EXPECT_LE(waits, 8 * kMessages);
+}
+
+TEST_F(TcpClient, ASendWaitsForNoMessageThatIsStillBeingFramed) {
+  Serve();
+  TcpServer otherServer(example::Echo);
+  auto other = std::make_unique<MyTcpClient>("127.0.0.1", otherServer.Port(), 1024);
+  const auto answered = std::make_shared<std::atomic<int>>(0);
+  const auto count = [answered](MyTcpClient&, const Bytes& body) { *answered += AsText(body) == "hb" ? 1 : 0; };
+  client->OnMsgParse = count;
+  other->OnMsgParse = count;
+  client->Connect();
+  other->Connect();
+  ASSERT_TRUE(WaitUntil([&] { return client->Connected() && other->Connected(); }));
+
+  // A record whose writer takes as long as the test likes, as the writing and compressing of a large one would.
+  struct Slow : BlobMessage {
+    Slow() : BlobMessage(Bytes(1000, 'y')) {}
+    void GetData() override {
+      writing.set_value();
+      done.get_future().wait();
+      BlobMessage::GetData();
+    }
+    std::promise<void> writing;
+    std::promise<void> done;
+  } slow;
+  std::jthread framing([&] { client->Send(slow, true); });
+  slow.writing.get_future().wait();
+  auto sends = std::async(std::launch::async, [&] {
+    Send(*client, "hb");
+    Send(*other, "hb");
+  });
+  const bool answeredWhileFraming = WaitUntil([&] { return *answered == 2; });
+  slow.done.set_value();
+  EXPECT_TRUE(answeredWhileFraming);
+  sends.wait();
+}
+
 TEST_F(TcpClient, AnUnresolvedHostLeavesItUnusableButHarmless) {
   Serve();
   Open(std::string(300, 'x'), server->Port());
@@ -338,8 +470,11 @@ TEST_F(TcpClient, AnUnresolvedHostLeavesItUnusableButHarmless) {
   EXPECT_THAT(events.All(), IsEmpty());
   EXPECT_EQ(CountLogged("e [MyTcpClient]ParseAddress error"), 1);
 
-  Open("localhost", server->Port());
+  // No address parser reads "127.1", so it is looked up as a name, which the resolver answers without a hosts file.
+  Open("127.1", server->Port());
   EXPECT_EQ(CountLogged("e [MyTcpClient]ParseAddress error"), 1);
+  client->Connect();
+  EXPECT_THAT(Events(1), ElementsAre("connected"));
 }
 
 }  // namespace
