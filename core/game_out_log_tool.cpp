@@ -1,5 +1,6 @@
 #include "core/game_out_log_tool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -27,9 +28,20 @@ namespace {
 constexpr std::size_t kMaxUndrainedBytes = std::size_t{8} << 20;
 constexpr std::chrono::seconds kPassPeriod(1);
 
-/// Cuts a file back to `size` bytes. It may fail: the caller is already handling a failure.
-void CutBack(const std::string& path, std::int64_t size) {
-  while (truncate(path.c_str(), size) != 0 && errno == EINTR) {
+/// Cuts a file back to `size` bytes, or says that it cannot: the caller is already handling a failure.
+bool CutBack(const std::string& path, std::int64_t size) {
+  for (;;) {
+    if (truncate(path.c_str(), size) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+/// How much of a failed write reached a file that was `size` bytes long before it, or 0 when that is unknown.
+std::size_t WrittenSince(const File& file, std::int64_t size) {
+  try {
+    return static_cast<std::size_t>(std::max<std::int64_t>(file.Size() - size, 0));
+  } catch (...) {
+    return 0;
   }
 }
 
@@ -106,7 +118,9 @@ class GameOutLogTool::Writer {
   }
 
   /// Takes the waiting entries under the log lock and writes them without it. A new file begins with the byte-order
-  /// mark. A write that fails is cut back off the file and closes it, and the entries wait again, first in line.
+  /// mark. A write that fails is cut back off the file and closes it, and the entries wait again, first in line. When
+  /// the file refuses to be cut back (a disk that the system made read-only after an error), what it already holds
+  /// stays and only the rest of the batch waits, so that the torn entry is completed and none is written twice.
   void Pass() EXCLUDES(m_fileLock, m_pending.sObjLock) {
     const MutexLock lock(m_fileLock);
     if (!m_file) return;
@@ -119,13 +133,17 @@ class GameOutLogTool::Writer {
     if (batch.empty()) return;
 
     std::int64_t size = -1;
+    std::string text;
     try {
       size = (*m_file)->Size();
-      std::string text(size == 0 ? kUtf8Bom : "");
+      text = size == 0 ? kUtf8Bom : "";
       for (const std::string& entry : batch) text += entry;
       (*m_file)->Write(AsBytes(text));
     } catch (...) {
-      if (size >= 0) CutBack(m_path, size);
+      if (size >= 0 && !CutBack(m_path, size)) {
+        const std::size_t written = WrittenSince(**m_file, size);
+        if (written > 0) batch.assign(1, text.substr(std::min(written, text.size())));
+      }
       {
         const MutexLock pending(m_pending.sObjLock);
         for (const std::string& entry : batch) m_pending.bytes += entry.size();

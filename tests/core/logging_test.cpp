@@ -67,6 +67,20 @@ extern "C" ssize_t write(int descriptor, const void* data, size_t size) {
 }
 
 namespace quar::test {
+/// Makes a log file refuse to be cut back, as a disk that the system has made read-only after an error does.
+std::atomic<bool> sRefuseCutBack = false;
+}  // namespace quar::test
+
+extern "C" int truncate(const char* path, off_t size) noexcept {
+  if (quar::test::sRefuseCutBack && std::string_view(path).ends_with("outLog.txt")) {
+    errno = EROFS;
+    return -1;
+  }
+  static auto* const next = quar::test::Next<decltype(truncate)>("truncate");
+  return next(path, size);
+}
+
+namespace quar::test {
 namespace {
 
 void SetFileSizeLimit(rlim_t bytes) {
@@ -243,11 +257,17 @@ TEST_F(Logging, AWriteThatFailsWhileTheQuitHookStopsTheWriterKeepsItsEntries) {
   EXPECT_THAT(File(), testing::EndsWith("first\ns\n1.[2026-03-05 14:07:09][Log]second\ns\n"));
 }
 
-TEST_F(Logging, ADiskThatFillsKeepsEveryEntryWholeAndWritesNoneTwice) {
+/// A disk that fills tears the write of a batch. The file is cut back to its last whole entry, or, where the system
+/// refuses that (a disk made read-only after an error), the rest of the batch follows the torn entry later.
+struct ADiskThatFills : Logging, testing::WithParamInterface<bool> {};
+
+TEST_P(ADiskThatFills, KeepsEveryEntryWholeAndWritesNoneTwice) {
+  const bool refuseCutBack = GetParam();
   tool.HandleLog("first", "s", LogKind::Log);
   tool.Init();
   ASSERT_TRUE(WaitUntil([&] { return File().ends_with("first\ns\n"); }));
   SetFileSizeLimit(File().size() + 50);
+  sRefuseCutBack = refuseCutBack;
   std::string expected = File();
   for (int i = 1; i <= 40; ++i) {
     tool.HandleLog("entry " + std::to_string(i), "s", LogKind::Log);
@@ -256,13 +276,19 @@ TEST_F(Logging, ADiskThatFillsKeepsEveryEntryWholeAndWritesNoneTwice) {
   const bool failed = WaitForLog("E IoError");
   const std::string afterTheFailure = File();
   SetFileSizeLimit(RLIM_INFINITY);
+  sRefuseCutBack = false;
   ASSERT_TRUE(failed);
-  EXPECT_TRUE(afterTheFailure.ends_with("\ns\n")) << "no torn entry";
+  if (!refuseCutBack) {
+    EXPECT_TRUE(afterTheFailure.ends_with("\ns\n")) << "no torn entry";
+  }
 
   tool.Init();
   tool.OnDestroy();
   EXPECT_EQ(File(), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Logging, ADiskThatFills, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ThatCannotBeCutBack" : "ThatIsCutBack"; });
 
 TEST_F(Logging, TheCapAppliesAsSoonAsTheWriterFails) {
   tool.HandleLog("first", "s", LogKind::Log);
