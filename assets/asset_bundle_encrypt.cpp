@@ -1,6 +1,6 @@
 #include "assets/asset_bundle_encrypt.h"
 
-#include "platform/format_keys.h"
+#include "platform/system/format_keys.h"
 
 namespace quar {
 

@@ -1,9 +1,9 @@
 #include "assets/asset_pack.h"
 
 #include "core/byte_array.h"
-#include "platform/errors.h"
-#include "platform/file_system.h"
-#include "platform/unicode.h"
+#include "platform/base/errors.h"
+#include "platform/system/file_system.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 

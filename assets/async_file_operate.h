@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/delegate.h"
-#include "platform/value.h"
+#include "platform/engine/value.h"
+#include "platform/system/delegate.h"
 
 namespace quar {
 

@@ -5,7 +5,7 @@
 
 #include "assets/load_options.h"
 #include "assets/simulate_asset_bundle.h"
-#include "platform/asset_bundle.h"
+#include "platform/engine/asset_bundle.h"
 
 namespace quar {
 

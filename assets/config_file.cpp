@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 
 #include "core/quar_engine_log.h"
-#include "platform/byte_reader.h"
+#include "platform/base/byte_reader.h"
 
 namespace quar {
 namespace {

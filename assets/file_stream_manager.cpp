@@ -4,8 +4,8 @@
 
 #include "assets/zip_pack.h"
 #include "core/game_log.h"
-#include "platform/file_system.h"
-#include "platform/memory_stream.h"
+#include "platform/base/memory_stream.h"
+#include "platform/system/file_system.h"
 
 namespace quar {
 namespace {

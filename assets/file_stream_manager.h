@@ -4,7 +4,7 @@
 #include "core/hot_fix_markers.h"
 #include "core/locked_queue.h"
 #include "core/singleton.h"
-#include "platform/worker.h"
+#include "platform/system/worker.h"
 
 namespace quar {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "assets/load_options.h"
-#include "platform/delegate.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/value.h"
-#include "platform/web_request.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/texture.h"
+#include "platform/engine/value.h"
+#include "platform/system/delegate.h"
+#include "platform/system/web_request.h"
 
 // The vocabulary of the game's own resource loaders: their callbacks, pending loads and cached results.
 namespace quar {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/value.h"
+#include "platform/engine/value.h"
 
 namespace quar {
 

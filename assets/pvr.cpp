@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/byte_reader.h"
-#include "platform/errors.h"
-#include "platform/number_text.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/errors.h"
+#include "platform/text/number_text.h"
 
 namespace quar {
 

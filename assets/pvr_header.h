@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/byte_array.h"
-#include "platform/texture.h"
+#include "platform/engine/texture.h"
 
 namespace quar {
 

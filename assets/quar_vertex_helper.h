@@ -5,8 +5,8 @@
 
 #include "assets/draw_sprite_info.h"
 #include "core/pool.h"
-#include "platform/material.h"
-#include "platform/mesh.h"
+#include "platform/engine/material.h"
+#include "platform/engine/mesh.h"
 
 namespace quar {
 

@@ -1,8 +1,8 @@
 #include "assets/simulate_asset_bundle.h"
 
-#include "platform/scene_object.h"
-#include "platform/string_tools.h"
-#include "platform/unicode.h"
+#include "platform/engine/scene_object.h"
+#include "platform/text/string_tools.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 namespace {

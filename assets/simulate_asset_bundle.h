@@ -6,7 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/engine_object.h"
+#include "platform/engine/engine_object.h"
 
 namespace quar {
 

@@ -1,6 +1,6 @@
 #include "assets/thread_event.h"
 
-#include "platform/console.h"
+#include "platform/base/console.h"
 
 namespace quar {
 

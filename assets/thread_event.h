@@ -7,9 +7,9 @@
 
 #include "assets/load_options.h"
 #include "assets/pvr.h"
-#include "platform/delegate.h"
-#include "platform/mutex.h"
-#include "platform/value.h"
+#include "platform/base/mutex.h"
+#include "platform/engine/value.h"
+#include "platform/system/delegate.h"
 
 // The work items of `ThreadManager`. Fill one in before it is queued.
 namespace quar {

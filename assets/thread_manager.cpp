@@ -1,9 +1,9 @@
 #include "assets/thread_manager.h"
 
 #include "assets/asset_pack.h"
-#include "platform/console.h"
-#include "platform/file_system.h"
-#include "platform/zip_reader.h"
+#include "platform/base/console.h"
+#include "platform/system/file_system.h"
+#include "platform/system/zip_reader.h"
 
 namespace quar {
 namespace {

@@ -5,8 +5,8 @@
 #include "assets/thread_event.h"
 #include "core/locked_queue.h"
 #include "core/singleton.h"
-#include "platform/mutex.h"
-#include "platform/worker.h"
+#include "platform/base/mutex.h"
+#include "platform/system/worker.h"
 
 namespace quar {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/byte_reader.h"
-#include "platform/format_keys.h"
+#include "platform/base/byte_reader.h"
+#include "platform/system/format_keys.h"
 
 namespace quar {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/bytes.h"
-#include "platform/zip_reader.h"
+#include "platform/base/bytes.h"
+#include "platform/system/zip_reader.h"
 
 namespace quar {
 

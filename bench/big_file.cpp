@@ -14,10 +14,10 @@
 #include "example/servers/site_server.h"
 #include "launcher/launch_info.h"
 #include "launcher/lib_updater.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/engine.h"
-#include "platform/file_system.h"
+#include "platform/base/console.h"
+#include "platform/engine/engine.h"
+#include "platform/system/clock.h"
+#include "platform/system/file_system.h"
 
 namespace quar::bench {
 namespace {

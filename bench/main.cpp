@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "bench/benchmarks.h"
-#include "platform/clock.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
+#include "platform/system/clock.h"
 
 namespace quar::bench {
 

@@ -8,9 +8,9 @@
 #include <ostream>
 
 #include "core/gb2312.h"
-#include "platform/errors.h"
-#include "platform/process_wide.h"
-#include "platform/unicode.h"
+#include "platform/base/errors.h"
+#include "platform/base/process_wide.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 namespace {

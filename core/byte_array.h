@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/bytes.h"
-#include "platform/format_keys.h"
+#include "platform/base/bytes.h"
+#include "platform/system/format_keys.h"
 
 namespace quar {
 

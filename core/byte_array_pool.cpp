@@ -3,9 +3,9 @@
 
 #include "core/byte_array.h"
 #include "core/ring_queue.h"
-#include "platform/errors.h"
-#include "platform/mutex.h"
-#include "platform/process_wide.h"
+#include "platform/base/errors.h"
+#include "platform/base/mutex.h"
+#include "platform/base/process_wide.h"
 
 namespace quar {
 namespace {

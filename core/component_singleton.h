@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/process_wide.h"
-#include "platform/scenes.h"
+#include "platform/base/process_wide.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scenes.h"
 
 namespace quar {
 

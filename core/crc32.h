@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/digest.h"
-#include "platform/unicode.h"
+#include "platform/system/digest.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 

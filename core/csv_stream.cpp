@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/quar_engine_log.h"
-#include "platform/string_tools.h"
+#include "platform/text/string_tools.h"
 
 namespace quar {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/value.h"
+#include "platform/engine/value.h"
 
 namespace quar {
 

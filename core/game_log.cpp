@@ -3,10 +3,10 @@
 #include <fmt/core.h>
 
 #include "core/game_out_log_tool.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/number_text.h"
-#include "platform/stack_trace.h"
+#include "platform/base/console.h"
+#include "platform/base/stack_trace.h"
+#include "platform/system/clock.h"
+#include "platform/text/number_text.h"
 
 namespace quar {
 namespace {

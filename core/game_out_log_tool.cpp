@@ -14,13 +14,13 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/engine.h"
-#include "platform/errors.h"
-#include "platform/file_system.h"
-#include "platform/unicode.h"
-#include "platform/worker.h"
+#include "platform/base/console.h"
+#include "platform/base/errors.h"
+#include "platform/engine/engine.h"
+#include "platform/system/clock.h"
+#include "platform/system/file_system.h"
+#include "platform/system/worker.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 namespace {

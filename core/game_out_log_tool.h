@@ -8,7 +8,7 @@
 
 #include "core/optional_text.h"
 #include "core/singleton.h"
-#include "platform/mutex.h"
+#include "platform/base/mutex.h"
 
 namespace quar {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/mutex.h"
+#include "platform/base/mutex.h"
 
 namespace quar {
 

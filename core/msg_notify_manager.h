@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/singleton.h"
-#include "platform/value.h"
+#include "platform/engine/value.h"
 
 namespace quar {
 

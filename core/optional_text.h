@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar {
 

@@ -5,8 +5,8 @@
 #include <ranges>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/process_wide.h"
+#include "platform/base/errors.h"
+#include "platform/base/process_wide.h"
 
 // Last-in first-out pools without a limit, each for one thread at a time. Giving back the object that was given back
 // last is an `InvalidOperationError`; any other double return goes unnoticed.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/digest.h"
-#include "platform/format_keys.h"
-#include "platform/unicode.h"
+#include "platform/system/digest.h"
+#include "platform/system/format_keys.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 namespace {

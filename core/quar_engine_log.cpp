@@ -1,6 +1,6 @@
 #include "core/quar_engine_log.h"
 
-#include "platform/process_wide.h"
+#include "platform/base/process_wide.h"
 
 namespace quar {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/delegate.h"
+#include "platform/system/delegate.h"
 
 namespace quar {
 

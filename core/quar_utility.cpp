@@ -8,9 +8,9 @@
 #include <unicode/coll.h>
 
 #include "core/gb2312.h"
-#include "platform/file_system.h"
-#include "platform/process_wide.h"
-#include "platform/regex.h"
+#include "platform/base/process_wide.h"
+#include "platform/system/file_system.h"
+#include "platform/text/regex.h"
 
 namespace quar {
 namespace {

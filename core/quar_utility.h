@@ -9,10 +9,10 @@
 #include <pugixml.hpp>
 
 #include "core/optional_text.h"
-#include "platform/bytes.h"
-#include "platform/clock.h"
-#include "platform/digest.h"
-#include "platform/value.h"
+#include "platform/base/bytes.h"
+#include "platform/engine/value.h"
+#include "platform/system/clock.h"
+#include "platform/system/digest.h"
 
 namespace quar {
 

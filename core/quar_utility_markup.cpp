@@ -3,10 +3,10 @@
 #include <fmt/core.h>
 
 #include "core/quar_utility.h"
-#include "platform/number_text.h"
-#include "platform/process_wide.h"
-#include "platform/regex.h"
-#include "platform/string_tools.h"
+#include "platform/base/process_wide.h"
+#include "platform/text/number_text.h"
+#include "platform/text/regex.h"
+#include "platform/text/string_tools.h"
 
 namespace quar {
 namespace {

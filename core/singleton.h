@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/process_wide.h"
+#include "platform/base/process_wide.h"
 
 namespace quar {
 

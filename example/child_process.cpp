@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar::example {
 

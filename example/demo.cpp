@@ -11,9 +11,9 @@
 #include "example/formats/table_writer.h"
 #include "example/servers/site_server.h"
 #include "example/servers/tcp_server.h"
-#include "platform/errors.h"
-#include "platform/file_system.h"
-#include "platform/string_tools.h"
+#include "platform/base/errors.h"
+#include "platform/system/file_system.h"
+#include "platform/text/string_tools.h"
 
 namespace quar::example {
 namespace {

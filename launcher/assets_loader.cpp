@@ -4,8 +4,8 @@
 #include "core/game_log.h"
 #include "launcher/launch_info.h"
 #include "launcher/utility.h"
-#include "platform/file_system.h"
-#include "platform/string_tools.h"
+#include "platform/system/file_system.h"
+#include "platform/text/string_tools.h"
 
 namespace quar {
 namespace {

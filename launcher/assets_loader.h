@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "assets/load_records.h"
-#include "platform/asset_bundle.h"
-#include "platform/component.h"
-#include "platform/plain_assets.h"
+#include "platform/engine/asset_bundle.h"
+#include "platform/engine/component.h"
+#include "platform/engine/plain_assets.h"
 
 namespace quar {
 

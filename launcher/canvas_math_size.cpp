@@ -1,9 +1,9 @@
 #include "launcher/canvas_math_size.h"
 
-#include "platform/device.h"
-#include "platform/errors.h"
-#include "platform/scene_object.h"
-#include "platform/ui_elements.h"
+#include "platform/base/errors.h"
+#include "platform/engine/device.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/ui_elements.h"
 
 namespace quar {
 

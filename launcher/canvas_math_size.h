@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 namespace quar {
 

@@ -4,10 +4,10 @@
 
 #include "core/game_log.h"
 #include "launcher/launch_info.h"
-#include "platform/errors.h"
-#include "platform/number_text.h"
-#include "platform/preferences.h"
-#include "platform/string_tools.h"
+#include "platform/base/errors.h"
+#include "platform/engine/preferences.h"
+#include "platform/text/number_text.h"
+#include "platform/text/string_tools.h"
 
 namespace quar {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/errors.h"
-#include "platform/unicode.h"
+#include "platform/base/errors.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/game_log.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar {
 

@@ -6,7 +6,7 @@
 #include "launcher/new_core_loader.h"
 #include "launcher/splash_movie.h"
 #include "launcher/xml_parser.h"
-#include "platform/ui_elements.h"
+#include "platform/engine/ui_elements.h"
 
 namespace quar {
 

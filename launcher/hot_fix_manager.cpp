@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_log.h"
-#include "platform/string_tools.h"
-#include "platform/unicode.h"
+#include "platform/text/string_tools.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 namespace {

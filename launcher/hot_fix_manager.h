@@ -6,7 +6,7 @@
 
 #include "core/hot_fix_markers.h"
 #include "core/singleton.h"
-#include "platform/value.h"
+#include "platform/engine/value.h"
 
 namespace quar {
 

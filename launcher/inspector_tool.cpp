@@ -2,9 +2,9 @@
 
 #include "core/game_log.h"
 #include "launcher/utility.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/preferences.h"
+#include "platform/engine/device.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/preferences.h"
 
 namespace quar {
 namespace {

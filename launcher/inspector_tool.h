@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/clock.h"
-#include "platform/scene_object.h"
-#include "platform/ui_elements.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/ui_elements.h"
+#include "platform/system/clock.h"
 
 namespace quar {
 

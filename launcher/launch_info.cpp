@@ -3,11 +3,11 @@
 #include "core/game_log.h"
 #include "launcher/utility.h"
 #include "launcher/xml_parser.h"
-#include "platform/android_bridge.h"
-#include "platform/console.h"
-#include "platform/engine.h"
-#include "platform/file_system.h"
-#include "platform/string_tools.h"
+#include "platform/base/console.h"
+#include "platform/engine/android_bridge.h"
+#include "platform/engine/engine.h"
+#include "platform/system/file_system.h"
+#include "platform/text/string_tools.h"
 #include "text/string_helper.h"
 
 namespace quar {

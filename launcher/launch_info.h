@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "platform/plain_assets.h"
+#include "platform/engine/plain_assets.h"
 
 namespace quar {
 

@@ -6,10 +6,10 @@
 #include "launcher/main_coroutine.h"
 #include "launcher/new_core_loader.h"
 #include "launcher/remote_config.h"
-#include "platform/clock.h"
-#include "platform/engine.h"
-#include "platform/file_system.h"
-#include "platform/number_text.h"
+#include "platform/engine/engine.h"
+#include "platform/system/clock.h"
+#include "platform/system/file_system.h"
+#include "platform/text/number_text.h"
 
 namespace quar {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/byte_reader.h"
+#include "platform/base/byte_reader.h"
 
 namespace quar {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/code_runtime.h"
-#include "platform/digest.h"
+#include "platform/system/code_runtime.h"
+#include "platform/system/digest.h"
 
 namespace quar {
 

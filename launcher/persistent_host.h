@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/scenes.h"
+#include "platform/engine/scenes.h"
 
 namespace quar {
 

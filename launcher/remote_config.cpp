@@ -2,8 +2,8 @@
 
 #include "launcher/launch_info.h"
 #include "launcher/xml_parser.h"
-#include "platform/format_keys.h"
-#include "platform/string_tools.h"
+#include "platform/system/format_keys.h"
+#include "platform/text/string_tools.h"
 #include "text/string_helper.h"
 
 namespace quar {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/errors.h"
-#include "platform/scene_object.h"
-#include "platform/type_name.h"
-#include "platform/ui_elements.h"
-#include "platform/video_player.h"
+#include "platform/base/errors.h"
+#include "platform/base/type_name.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/ui_elements.h"
+#include "platform/engine/video_player.h"
 
 namespace quar {
 

@@ -1,8 +1,8 @@
 #include "launcher/utility.h"
 
-#include "platform/engine.h"
-#include "platform/preferences.h"
-#include "platform/zip_reader.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/preferences.h"
+#include "platform/system/zip_reader.h"
 
 namespace quar {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/quar_utility.h"
 #include "launcher/custom_json.h"
-#include "platform/delegate.h"
+#include "platform/system/delegate.h"
 
 namespace quar {
 

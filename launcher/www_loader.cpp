@@ -2,8 +2,8 @@
 
 #include "core/game_log.h"
 #include "launcher/persistent_host.h"
-#include "platform/clock.h"
-#include "platform/unicode.h"
+#include "platform/system/clock.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 namespace {

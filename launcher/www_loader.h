@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/delegate.h"
-#include "platform/web_request.h"
+#include "platform/engine/component.h"
+#include "platform/system/delegate.h"
+#include "platform/system/web_request.h"
 
 namespace quar {
 

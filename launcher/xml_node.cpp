@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
-#include "platform/number_text.h"
-#include "platform/string_tools.h"
+#include "platform/base/errors.h"
+#include "platform/text/number_text.h"
+#include "platform/text/string_tools.h"
 
 namespace quar {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "map/binary_heap_helper.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar {
 

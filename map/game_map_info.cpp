@@ -1,6 +1,6 @@
 #include "map/game_map_info.h"
 
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 
 namespace quar {
 

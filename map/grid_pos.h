@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/geometry.h"
+#include "platform/engine/geometry.h"
 
 namespace quar {
 

@@ -1,7 +1,7 @@
 #include "map/map_load.h"
 
-#include "platform/process_wide.h"
-#include "platform/unicode.h"
+#include "platform/base/process_wide.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 

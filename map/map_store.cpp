@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "platform/process_wide.h"
-#include "platform/unicode.h"
+#include "platform/base/process_wide.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 

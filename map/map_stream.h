@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/bytes.h"
+#include "platform/base/bytes.h"
 
 namespace quar {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/value.h"
+#include "platform/engine/value.h"
 
 namespace quar {
 

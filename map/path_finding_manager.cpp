@@ -2,7 +2,7 @@
 
 #include "core/game_log.h"
 #include "map/path_utility.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar {
 

@@ -6,9 +6,9 @@
 #include "map/node_table.h"
 #include "map/path_queue.h"
 #include "map/path_search.h"
-#include "platform/delegate.h"
-#include "platform/mutex.h"
-#include "platform/worker.h"
+#include "platform/base/mutex.h"
+#include "platform/system/delegate.h"
+#include "platform/system/worker.h"
 
 namespace quar {
 

@@ -1,8 +1,8 @@
 #include "map/path_utility.h"
 
-#include "platform/errors.h"
-#include "platform/mutex.h"
-#include "platform/number_text.h"
+#include "platform/base/errors.h"
+#include "platform/base/mutex.h"
+#include "platform/text/number_text.h"
 
 namespace quar {
 namespace {

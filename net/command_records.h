@@ -2,7 +2,7 @@
 
 #include "net/interfaces.h"
 #include "net/record.h"
-#include "platform/geometry.h"
+#include "platform/engine/geometry.h"
 
 // The few records that Quar itself defines. They write their fields whatever writer is registered.
 namespace quar {

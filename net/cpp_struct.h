@@ -9,7 +9,7 @@
 
 #include "core/byte_array.h"
 #include "net/net_msg_parser.h"
-#include "platform/value.h"
+#include "platform/engine/value.h"
 
 namespace quar {
 

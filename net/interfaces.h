@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/bytes.h"
+#include "platform/base/bytes.h"
 
 // What a record, or the game's code around it, can declare about itself.
 namespace quar {

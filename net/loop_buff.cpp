@@ -9,7 +9,7 @@
 #include "core/quar_engine_log.h"
 #include "net/frame_layout.h"
 #include "net/msg_process.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar {
 namespace {

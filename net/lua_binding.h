@@ -7,9 +7,9 @@
 
 #include <lua.hpp>
 
-#include "platform/errors.h"
-#include "platform/type_name.h"
-#include "platform/unicode.h"
+#include "platform/base/errors.h"
+#include "platform/base/type_name.h"
+#include "platform/text/unicode.h"
 
 // Just enough to show C++ functions and objects to Lua. It needs the C++ build of Lua, whose errors unwind our frames.
 namespace quar::lua {

@@ -1,6 +1,6 @@
 #include "net/lua_msg_pack.h"
 
-#include "platform/byte_reader.h"
+#include "platform/base/byte_reader.h"
 
 namespace quar {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/record.h"
-#include "platform/delegate.h"
+#include "platform/system/delegate.h"
 
 namespace quar {
 

@@ -1,7 +1,7 @@
 #include "net/md5_pwd.h"
 
-#include "platform/digest.h"
-#include "platform/number_text.h"
+#include "platform/system/digest.h"
+#include "platform/text/number_text.h"
 
 namespace quar {
 

@@ -3,8 +3,8 @@
 #include "core/frame_timer.h"
 #include "net/frame_layout.h"
 #include "net/zlip_tool.h"
-#include "platform/byte_reader.h"
-#include "platform/process_wide.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/process_wide.h"
 
 namespace quar {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/encoding.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 

@@ -16,9 +16,9 @@
 #include "core/quar_engine_log.h"
 #include "net/loop_buff.h"
 #include "net/send_queue.h"
-#include "platform/console.h"
-#include "platform/mutex.h"
-#include "platform/worker.h"
+#include "platform/base/console.h"
+#include "platform/base/mutex.h"
+#include "platform/system/worker.h"
 
 namespace quar {
 namespace {

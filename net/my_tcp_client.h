@@ -6,7 +6,7 @@
 
 #include "net/net_struct.h"
 #include "net/socket_error.h"
-#include "platform/delegate.h"
+#include "platform/system/delegate.h"
 
 namespace quar {
 

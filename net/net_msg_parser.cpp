@@ -4,7 +4,7 @@
 #include <map>
 #include <typeindex>
 
-#include "platform/process_wide.h"
+#include "platform/base/process_wide.h"
 
 namespace quar {
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <typeinfo>
 
-#include "platform/bytes.h"
+#include "platform/base/bytes.h"
 
 namespace quar {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar {
 

@@ -5,7 +5,7 @@
 #include "core/ring_queue.h"
 #include "net/interfaces.h"
 #include "net/record.h"
-#include "platform/process_wide.h"
+#include "platform/base/process_wide.h"
 
 namespace quar {
 

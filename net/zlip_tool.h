@@ -4,7 +4,7 @@
 
 #include <zlib.h>  // The levels and result codes, from `Z_OK` to `Z_VERSION_ERROR`, are zlib's own.
 
-#include "platform/bytes.h"
+#include "platform/base/bytes.h"
 
 namespace quar {
 

@@ -2,7 +2,7 @@
 
 #include "launcher/canvas_math_size.h"
 #include "launcher/game_pre_update.h"
-#include "platform/scenes.h"
+#include "platform/engine/scenes.h"
 
 namespace quar {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/clock.h"
-#include "platform/engine.h"
-#include "platform/errors.h"
-#include "platform/scenes.h"
+#include "platform/base/errors.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scenes.h"
+#include "platform/system/clock.h"
 #include "player/boot_scene.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/hot_fix_markers.h"
-#include "platform/scene_object.h"
+#include "platform/engine/scene_object.h"
 
 namespace quar {
 

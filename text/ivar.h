@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "core/optional_text.h"
-#include "platform/geometry.h"
-#include "platform/value.h"
+#include "platform/engine/geometry.h"
+#include "platform/engine/value.h"
 #include "text/recycle_helper.h"
 
 namespace quar {

@@ -1,6 +1,6 @@
 #include "text/recycle_helper.h"
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar {
 

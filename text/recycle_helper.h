@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/ring_queue.h"
-#include "platform/process_wide.h"
+#include "platform/base/process_wide.h"
 
 namespace quar {
 

@@ -1,9 +1,9 @@
 #include "text/stream_file.h"
 
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/file_system.h"
-#include "platform/unicode.h"
+#include "platform/base/console.h"
+#include "platform/base/errors.h"
+#include "platform/system/file_system.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/game_log.h"
-#include "platform/string_tools.h"
+#include "platform/text/string_tools.h"
 
 namespace quar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 
-#include "platform/string_tools.h"
+#include "platform/text/string_tools.h"
 #include "text/string_helper.h"
 
 namespace quar {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/value.h"
+#include "platform/engine/value.h"
 #include "text/recycle_helper.h"
 
 namespace quar {

@@ -1,7 +1,7 @@
 #include "text/unique_id.h"
 
 #include "core/game_log.h"
-#include "platform/value.h"
+#include "platform/engine/value.h"
 
 namespace quar {
 

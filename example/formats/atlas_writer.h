@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bytes.h"
-#include "platform/geometry.h"
+#include "platform/base/bytes.h"
+#include "platform/engine/geometry.h"
 
 namespace quar::example {
 

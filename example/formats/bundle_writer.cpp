@@ -2,8 +2,8 @@
 
 #include <stb_image_write.h>
 
-#include "platform/digest.h"
-#include "platform/format_keys.h"
+#include "platform/system/digest.h"
+#include "platform/system/format_keys.h"
 
 namespace quar::example {
 

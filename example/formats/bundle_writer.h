@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset_bundle.h"
+#include "platform/engine/asset_bundle.h"
 
 namespace quar::example {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bytes.h"
+#include "platform/base/bytes.h"
 
 namespace quar::example {
 

@@ -6,7 +6,7 @@
 
 #include "assets/zip_pack.h"
 #include "core/byte_array.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar::example {
 namespace {

@@ -9,7 +9,7 @@
 #include "launcher/assets_loader.h"
 #include "launcher/new_core_loader.h"
 #include "launcher/version_list.h"
-#include "platform/file_system.h"
+#include "platform/system/file_system.h"
 
 namespace quar::example {
 namespace {

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/bytes.h"
+#include "platform/base/bytes.h"
 
 namespace quar::example {
 

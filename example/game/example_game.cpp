@@ -20,8 +20,8 @@
 #include "net/lua_net_struct_base.h"
 #include "net/my_tcp_client.h"
 #include "net/record.h"
-#include "platform/code_runtime.h"
-#include "platform/file_system.h"
+#include "platform/system/code_runtime.h"
+#include "platform/system/file_system.h"
 #include "text/string_helper.h"
 
 namespace game {

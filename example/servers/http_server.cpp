@@ -1,6 +1,6 @@
 #include "example/servers/http_server.h"
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 #ifdef __SANITIZE_THREAD__
 // The thread sanitizer cannot see how the prebuilt server library guards its own function-local statics.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/file_system.h"
+#include "platform/system/file_system.h"
 
 namespace quar::example {
 

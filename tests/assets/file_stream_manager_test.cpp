@@ -6,7 +6,7 @@
 
 #include "assets/zip_pack.h"
 #include "example/formats/pack_writers.h"
-#include "platform/memory_stream.h"
+#include "platform/base/memory_stream.h"
 #include "tests/assets/claims.h"
 #include "tests/support/support.h"
 

@@ -10,8 +10,8 @@
 #include "assets/file_stream_manager.h"
 #include "example/formats/atlas_writer.h"
 #include "example/formats/pack_writers.h"
-#include "platform/console.h"
-#include "platform/file_system.h"
+#include "platform/base/console.h"
+#include "platform/system/file_system.h"
 #include "tests/assets/claims.h"
 #include "tests/support/support.h"
 

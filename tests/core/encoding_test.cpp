@@ -1,7 +1,7 @@
 #include <iconv.h>
 
 #include "core/gb2312.h"
-#include "platform/digest.h"
+#include "platform/system/digest.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

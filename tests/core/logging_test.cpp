@@ -12,8 +12,8 @@
 #include "core/game_log.h"
 #include "core/game_out_log_tool.h"
 #include "core/quar_engine_log.h"
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/base/console.h"
+#include "platform/system/clock.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

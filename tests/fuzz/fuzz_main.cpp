@@ -5,9 +5,9 @@
 #include <iostream>
 
 #include "core/game_log.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/file_system.h"
+#include "platform/base/console.h"
+#include "platform/base/errors.h"
+#include "platform/system/file_system.h"
 #include "tests/fuzz/fuzz_targets.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "net/loop_buff.h"
 #include "net/lua_msg_pack.h"
 #include "net/lua_net_struct_base.h"
-#include "platform/byte_reader.h"
+#include "platform/base/byte_reader.h"
 
 namespace quar::test {
 namespace {

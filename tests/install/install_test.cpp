@@ -1,5 +1,5 @@
 #include "example/child_process.h"
-#include "platform/file_system.h"
+#include "platform/system/file_system.h"
 #include "tests/launcher/site_test.h"
 
 namespace quar::test {

@@ -4,7 +4,7 @@
 #include "launcher/main_coroutine.h"
 #include "launcher/remote_config.h"
 #include "launcher/utility.h"
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 #include "tests/support/boot_chain.h"
 
 // What a phone meets out there: servers that roll back, portals that answer in their place, and settings that point

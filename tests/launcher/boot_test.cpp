@@ -2,8 +2,8 @@
 
 #include "core/singleton.h"
 #include "launcher/game_pre_update.h"
-#include "platform/clock.h"
-#include "platform/device.h"
+#include "platform/engine/device.h"
+#include "platform/system/clock.h"
 #include "tests/support/boot_chain.h"
 
 namespace quar::test {

@@ -3,9 +3,9 @@
 #include "launcher/launch_info.h"
 #include "launcher/remote_config.h"
 #include "launcher/utility.h"
-#include "platform/android_bridge.h"
-#include "platform/format_keys.h"
-#include "platform/preferences.h"
+#include "platform/engine/android_bridge.h"
+#include "platform/engine/preferences.h"
+#include "platform/system/format_keys.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

@@ -1,4 +1,4 @@
-#include "platform/scenes.h"
+#include "platform/engine/scenes.h"
 #include "player/boot_scene.h"
 #include "tests/launcher/site_test.h"
 #include "tests/support/web_test.h"

@@ -8,9 +8,9 @@
 #include "launcher/remote_config.h"
 #include "launcher/utility.h"
 #include "launcher/www_loader.h"
-#include "platform/file_system.h"
-#include "platform/number_text.h"
-#include "platform/scenes.h"
+#include "platform/engine/scenes.h"
+#include "platform/system/file_system.h"
+#include "platform/text/number_text.h"
 #include "tests/launcher/site_test.h"
 
 namespace quar::test {

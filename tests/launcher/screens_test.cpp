@@ -2,8 +2,8 @@
 #include "launcher/inspector_tool.h"
 #include "launcher/splash_movie.h"
 #include "launcher/utility.h"
-#include "platform/device.h"
-#include "platform/preferences.h"
+#include "platform/engine/device.h"
+#include "platform/engine/preferences.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

@@ -2,7 +2,7 @@
 #include "launcher/dictionary_ex.h"
 #include "launcher/hot_fix_manager.h"
 #include "launcher/new_core_loader.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

@@ -8,8 +8,8 @@
 #include "map/binary_heap.h"
 #include "map/path_finding_manager.h"
 #include "map/path_utility.h"
-#include "platform/console.h"
-#include "platform/unicode.h"
+#include "platform/base/console.h"
+#include "platform/text/unicode.h"
 #include "tests/map/maps.h"
 #include "tests/support/support.h"
 

@@ -7,7 +7,7 @@
 #include "example/servers/tcp_server.h"
 #include "net/frame_layout.h"
 #include "net/my_tcp_client.h"
-#include "platform/mutex.h"
+#include "platform/base/mutex.h"
 #include "tests/net/blob_message.h"
 #include "tests/net/context_switches.h"
 #include "tests/support/support.h"

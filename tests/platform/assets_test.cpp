@@ -1,7 +1,7 @@
 #include "example/formats/bundle_writer.h"
-#include "platform/mesh.h"
-#include "platform/scenes.h"
-#include "platform/texture.h"
+#include "platform/engine/mesh.h"
+#include "platform/engine/scenes.h"
+#include "platform/engine/texture.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

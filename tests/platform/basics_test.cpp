@@ -3,11 +3,11 @@
 
 #include <unicode/ustring.h>
 
-#include "platform/delegate.h"
-#include "platform/number_text.h"
-#include "platform/texture.h"
-#include "platform/value.h"
-#include "platform/worker.h"
+#include "platform/engine/texture.h"
+#include "platform/engine/value.h"
+#include "platform/system/delegate.h"
+#include "platform/system/worker.h"
+#include "platform/text/number_text.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

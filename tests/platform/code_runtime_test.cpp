@@ -1,4 +1,4 @@
-#include "platform/code_runtime.h"
+#include "platform/system/code_runtime.h"
 
 #include "core/singleton.h"
 #include "tests/support/support.h"

@@ -1,6 +1,6 @@
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/scenes.h"
+#include "platform/engine/scenes.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

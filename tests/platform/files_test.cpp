@@ -1,5 +1,5 @@
-#include "platform/file_system.h"
-#include "platform/preferences.h"
+#include "platform/engine/preferences.h"
+#include "platform/system/file_system.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

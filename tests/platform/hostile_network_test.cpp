@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "example/servers/http_server.h"
-#include "platform/file_system.h"
+#include "platform/system/file_system.h"
 #include "tests/support/web_test.h"
 
 namespace quar::test {

@@ -1,7 +1,7 @@
-#include "platform/android_bridge.h"
-#include "platform/device.h"
-#include "platform/scene_object.h"
-#include "platform/video_player.h"
+#include "platform/engine/android_bridge.h"
+#include "platform/engine/device.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/video_player.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

@@ -1,4 +1,4 @@
-#include "platform/web_request.h"
+#include "platform/system/web_request.h"
 
 #include <future>
 

@@ -6,7 +6,7 @@
 #include "example/child_process.h"
 #include "launcher/new_core_loader.h"
 #include "launcher/version_list.h"
-#include "platform/file_system.h"
+#include "platform/system/file_system.h"
 #include "tests/launcher/site_test.h"
 
 namespace quar::test {

@@ -3,8 +3,8 @@
 #include <future>
 
 #include "example/child_process.h"
-#include "platform/file_system.h"
-#include "platform/number_text.h"
+#include "platform/system/file_system.h"
+#include "platform/text/number_text.h"
 #include "tests/launcher/site_test.h"
 
 namespace quar::test {

@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 
 #include "launcher/lib_updater.h"
-#include "platform/scenes.h"
+#include "platform/engine/scenes.h"
 #include "player/boot_scene.h"
 #include "tests/launcher/site_test.h"
 

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "core/quar_engine_log.h"
-#include "platform/console.h"
-#include "platform/file_system.h"
-#include "platform/number_text.h"
+#include "platform/base/console.h"
+#include "platform/system/file_system.h"
+#include "platform/text/number_text.h"
 
 namespace quar::test {
 

@@ -8,9 +8,9 @@
 
 #include <gmock/gmock.h>
 
-#include "platform/bytes.h"
-#include "platform/engine.h"
-#include "platform/errors.h"
+#include "platform/base/bytes.h"
+#include "platform/base/errors.h"
+#include "platform/engine/engine.h"
 
 namespace quar::test {
 

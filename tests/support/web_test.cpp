@@ -5,7 +5,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace quar::test {
 

@@ -8,8 +8,8 @@
 
 #include <httplib.h>
 
-#include "platform/scene_object.h"
-#include "platform/web_request.h"
+#include "platform/engine/scene_object.h"
+#include "platform/system/web_request.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

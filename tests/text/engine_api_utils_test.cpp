@@ -1,6 +1,6 @@
 #include "text/engine_api_utils.h"
 
-#include "platform/ui_elements.h"
+#include "platform/engine/ui_elements.h"
 #include "tests/support/support.h"
 
 namespace quar::test {

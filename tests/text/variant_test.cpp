@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "platform/scene_object.h"
+#include "platform/engine/scene_object.h"
 #include "tests/support/support.h"
 #include "text/unique_id.h"
 #include "text/var_store.h"

@@ -2,16 +2,16 @@
 
 #include "core/game_log.h"
 #include "core/game_out_log_tool.h"
-#include "platform/code_runtime.h"
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/scenes.h"
+#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scenes.h"
+#include "platform/system/code_runtime.h"
 
 // A header for each package that the installed headers include: pugixml, Lua, zlib and GLM.
 #include "core/quar_utility.h"
 #include "net/lua_binding.h"
 #include "net/zlip_tool.h"
-#include "platform/geometry.h"
+#include "platform/engine/geometry.h"
 
 /// The example's package puts one into the scene "Main".
 class ExampleGame : public quar::Script {

@@ -1,9 +1,0 @@
-#include "platform/engine_object.h"
-
-#include "platform/type_name.h"
-
-namespace quar {
-
-std::string EngineObject::ToString() const { return Name() + " (" + TypeName(typeid(*this)) + ")"; }
-
-}  // namespace quar

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/base/bytes.h"
+#include "platform/system/digest.h"
+#include "platform/system/routine.h"
+
+namespace quar {
+
+struct WebTransfer;
+class SavedBody;
+
+/// What every request takes when it is made. Main thread only.
+struct WebSettings {
+  /// A transfer that neither receives nor sends a byte for this long ends as a network error, as a link that dies
+  /// without a reset would otherwise hold it for ever. A slow transfer that keeps moving is never cut.
+  static constexpr std::chrono::seconds kStallLimit{30};
+
+  std::chrono::milliseconds stallLimit = kStallLimit;
+  /// A PEM file of the certificate authorities that HTTPS trusts; empty for the system's store.
+  std::string trustedCertificates;
+};
+
+/// One GET or POST over HTTP or HTTPS, or the read of a local file given as a "file:" URL with one or more slashes
+/// or as a bare path. A request that starts on HTTPS follows redirects to HTTPS only.
+///
+/// The transfer runs on a thread that all requests share, so it neither blocks a frame nor waits for one. Destroying
+/// the request abandons the transfer and frees its body. The request itself belongs to the main thread.
+class WebRequest {
+ public:
+  /// Spaces and non-ASCII characters in `url` are escaped on the wire.
+  explicit WebRequest(std::string url);
+  WebRequest(WebRequest&&) = default;
+  ~WebRequest();
+
+  static WebRequest Post(std::string url, Bytes body, std::string contentType);
+  /// Sends `text`, escaped, as a form body.
+  static WebRequest PostForm(std::string url, std::string_view text);
+  /// A GET whose body goes to a new file beside `target` as it arrives, in place of memory, with missing folders
+  /// made. The transfer's thread computes the body's MD5 digest on the way and syncs the file at the end, and only
+  /// `KeepFile` puts it in place of `target`. A body that is not kept is removed by the transfer's thread once the
+  /// request is destroyed, or, if the process dies first, by `RemoveUnfinishedFiles`.
+  static WebRequest ToFile(std::string url, std::string target);
+
+  static WebSettings& Settings();
+
+  /// A limit on the whole transfer; 0 for none.
+  void SetTimeout(int seconds);
+
+  /// Starts the transfer and ends when it is over, a frame later at the earliest, or when the request is destroyed. A
+  /// request is sent once, and what follows reads as empty until then.
+  Routine Send();
+
+  /// As it was given.
+  const std::string& Url() const;
+  bool IsDone() const;
+
+  /// 0 when no answer came; 200 for a local file.
+  int Status() const;
+  bool IsHttpError() const { return Status() >= 400; }
+  /// No answer, a time-out, a stall, an untrusted certificate, a redirect from HTTPS to HTTP, a body cut short or a
+  /// missing local file. A body that reached the request but not its file is none: `SavedMd5` tells that.
+  bool IsNetworkError() const;
+  /// Empty unless one of the two errors is set.
+  std::string ErrorText() const;
+
+  /// Empty for `ToFile`.
+  ByteView Body() const;
+  /// Moves the body out, without a copy.
+  Bytes TakeBody();
+  /// The body without a byte-order mark.
+  std::string Text() const;
+
+  /// For `ToFile`, the digest of the body once all of it is on disk. Otherwise an `IoError`: the one that stopped the
+  /// writing, if any.
+  const Md5Digest& SavedMd5() const;
+  /// For `ToFile`, renames the saved body to the target. An `IoError` leaves the target as it was.
+  void KeepFile();
+
+ private:
+  SavedBody& Saved() const;
+
+  std::shared_ptr<WebTransfer> m_transfer;
+  bool m_sent = false;
+};
+
+}  // namespace quar
