@@ -15,7 +15,8 @@ struct Installed : SiteTest {
 };
 
 // The tree installed into a prefix of its own, and a code module made apart from it by a game's build: hidden, as a
-// game would build it, and against nothing but the prefix and the packages that its CMake package finds.
+// game would build it, and against nothing but the prefix and the packages that its CMake package finds. The same build
+// compiles each installed header alone, so none of them needs one that the install leaves out.
 TEST_F(Installed, ACodeModuleBuiltAgainstItRunsInTheInstalledPlayer) {
   const std::string prefix = Path("prefix");
   ASSERT_TRUE(Run({QUAR_CMAKE, "--install", BuiltFile(""), "--prefix", prefix}));
