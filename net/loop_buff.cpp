@@ -9,6 +9,7 @@
 #include "core/quar_engine_log.h"
 #include "net/frame_layout.h"
 #include "net/msg_process.h"
+#include "platform/base/console.h"
 #include "platform/base/errors.h"
 
 namespace quar {
@@ -66,8 +67,12 @@ bool LoopBuff::GetProcPacket(std::deque<Bytes>& packetQueue) {
   while (rest.size() >= frame::kHeaderSize) {
     const Header header(rest);
     if (!header.IsValid()) {
-      QuarEngineLog::LogError(fmt::format("[MyTcpClient]GetPackets error,packsze= {},bufferLenth={},offset={},count={}",
-                                          header.Extent(), m_bufferSize, m_buff.size() - rest.size(), rest.size()));
+      // A log handler that throws must not turn a frame out of range into another failure.
+      Console::Guard([&] {
+        QuarEngineLog::LogError(
+            fmt::format("[MyTcpClient]GetPackets error,packsze= {},bufferLenth={},offset={},count={}", header.Extent(),
+                        m_bufferSize, m_buff.size() - rest.size(), rest.size()));
+      });
       return false;
     }
     if (rest.size() < header.FrameLength()) break;

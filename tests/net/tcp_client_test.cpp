@@ -394,6 +394,32 @@ TEST_F(TcpClient, EachLineThatItWritesMayDestroyIt) {
   }
 }
 
+TEST_F(TcpClient, ALogHandlerThatThrowsOnEveryLineLeavesEachFailureItsOwnCode) {
+  struct Case {
+    std::function<void(Socket&)> serve;
+    const char* code;
+  };
+  const std::vector<Case> cases{
+      {[](Socket& socket) { socket.close(); }, "errorCode=NoData"},
+      {[](Socket& socket) { Say(socket, "FFFFFF7F 0000"); }, "errorCode=ProtocolOption"},
+      {[](Socket& socket) { Say(socket, "FAFFFFFF 0000"); }, "errorCode=ProtocolOption"},
+      {[](Socket& socket) { Say(socket, "F9FFFFFF 8000"); }, "errorCode=ProtocolOption"},
+  };
+  QuarEngineLog::sLogHandler += [](const std::string&, QuarLogType) { throw FormatError("a log handler failed"); };
+  std::size_t count = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.code);
+    server.emplace([serve = test.serve](Socket& socket) { serve(socket); });
+    Open("127.0.0.1", server->Port());
+    const int before = CountLogged(test.code);
+    client->Connect();
+    count += 2;
+    const std::vector<std::string> all = Events(count);
+    ASSERT_THAT(std::vector(all.end() - 2, all.end()), ElementsAre("connected", "closed"));
+    EXPECT_EQ(CountLogged(test.code), before + 1);
+  }
+}
+
 TEST_F(TcpClient, ReceivingWaitsOnlyForTheBytesAndThenOncePerMessage) {
   constexpr int kMessages = 16;
   constexpr std::size_t kBody = (1 << 20) + 2;
