@@ -24,3 +24,19 @@ endif()
 if(QUAR_SANITIZE STREQUAL "thread")
   add_compile_options(-Wno-tsan) # Asio has fences, which this sanitizer warns that it does not model.
 endif()
+
+# clang checks the lock rules that the headers state with GUARDED_BY and REQUIRES.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-Wthread-safety)
+endif()
+
+# Android's standard library. Everything built here uses it, and so must a game's code module: Quar::quar passes these
+# options on. std::stop_token is still experimental in libc++ 19.
+option(QUAR_LIBCXX "Build with libc++, and the C++ dependencies from their sources for it" OFF)
+set(QUAR_LIBCXX_OPTIONS "")
+if(QUAR_LIBCXX)
+  set(QUAR_LIBCXX_OPTIONS -stdlib=libc++ -fexperimental-library)
+  list(JOIN QUAR_LIBCXX_OPTIONS " " libcxx_flags)
+  string(APPEND CMAKE_CXX_FLAGS " ${libcxx_flags}")
+  add_link_options("$<$<LINK_LANGUAGE:CXX>:${QUAR_LIBCXX_OPTIONS}>")
+endif()

@@ -2,30 +2,33 @@
 
 #include <array>
 #include <cstdio>
-#include <mutex>
 
 #include "platform/base/errors.h"
+#include "platform/base/mutex.h"
 #include "platform/base/process_wide.h"
 
 namespace quar {
 namespace {
 
+/// The sink runs under the lock, against the rule, because its contract needs it: lines reach it one at a time, and
+/// once SetSink returns the old sink is never called again, so a test may free what it captured. A sink may write a
+/// line of its own, which takes the lock again on the same thread.
 struct Output {
-  std::recursive_mutex lock;
-  Console::Sink sink;
+  RecursiveMutex lock;
+  Console::Sink sink GUARDED_BY(lock);
 };
 
 }  // namespace
 
 void Console::SetSink(Sink sink) {
   auto& output = ProcessWide<Output>();
-  const std::scoped_lock lock(output.lock);
+  const RecursiveMutexLock lock(output.lock);
   output.sink = std::move(sink);
 }
 
 void Console::Write(Level level, std::string_view text) {
   auto& output = ProcessWide<Output>();
-  const std::scoped_lock lock(output.lock);
+  const RecursiveMutexLock lock(output.lock);
   if (output.sink) return output.sink(level, text);
 
   constexpr std::array kTags = {"[info] ", "[warning] ", "[error] "};

@@ -32,12 +32,15 @@
 
 namespace quar {
 
-/// The project's one mutex: a plain `std::mutex` that the compiler can reason about. It is not recursive.
-class CAPABILITY("mutex") Mutex {
+/// A `Native` mutex that the compiler can reason about. `Mutex` is the project's one; `RecursiveMutex`, which the
+/// thread holding it may take again, is for a lock that must stay held while outside code runs and that code may come
+/// back in: say at its use why it cannot be a `Mutex`.
+template <class Native>
+class CAPABILITY("mutex") BasicMutex {
  public:
-  Mutex() = default;
-  Mutex(const Mutex&) = delete;
-  Mutex& operator=(const Mutex&) = delete;
+  BasicMutex() = default;
+  BasicMutex(const BasicMutex&) = delete;
+  BasicMutex& operator=(const BasicMutex&) = delete;
 
   void Lock() ACQUIRE() { m_native.lock(); }
   void Unlock() RELEASE() { m_native.unlock(); }
@@ -48,17 +51,21 @@ class CAPABILITY("mutex") Mutex {
 
  private:
   friend class CondVar;
-  std::mutex m_native;
+  Native m_native;
 };
 
-/// Holds a `Mutex` for its scope. `Unlock` lets go early, for example before outside code runs, and `Lock` takes it
+using Mutex = BasicMutex<std::mutex>;
+using RecursiveMutex = BasicMutex<std::recursive_mutex>;
+
+/// Holds a mutex for its scope. `Unlock` lets go early, for example before outside code runs, and `Lock` takes it
 /// again; the destructor releases it only when held.
-class SCOPED_CAPABILITY MutexLock {
+template <class LockedMutex>
+class SCOPED_CAPABILITY BasicMutexLock {
  public:
-  explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.Lock(); }
-  MutexLock(const MutexLock&) = delete;
-  MutexLock& operator=(const MutexLock&) = delete;
-  ~MutexLock() RELEASE() {
+  explicit BasicMutexLock(LockedMutex& mutex) ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+  BasicMutexLock(const BasicMutexLock&) = delete;
+  BasicMutexLock& operator=(const BasicMutexLock&) = delete;
+  ~BasicMutexLock() RELEASE() {
     if (m_held) m_mutex.Unlock();
   }
 
@@ -72,9 +79,12 @@ class SCOPED_CAPABILITY MutexLock {
   }
 
  private:
-  Mutex& m_mutex;
+  LockedMutex& m_mutex;
   bool m_held = true;
 };
+
+using MutexLock = BasicMutexLock<Mutex>;
+using RecursiveMutexLock = BasicMutexLock<RecursiveMutex>;
 
 /// A condition variable over a `Mutex`, which the caller holds across each wait. A wait may end spuriously, so the
 /// caller checks its condition in a loop: the analysis cannot see into a predicate.

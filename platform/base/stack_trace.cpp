@@ -1,11 +1,11 @@
 #include "platform/base/stack_trace.h"
 
-#include <mutex>
 #include <unordered_map>
 
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include "platform/base/mutex.h"
 #include "platform/base/process_wide.h"
 #include "platform/base/type_name.h"
 
@@ -15,21 +15,21 @@ namespace {
 /// Searching the symbol tables takes far longer than writing a log entry, so each address is searched once.
 class FrameNames {
  public:
-  const std::string& Of(void* address) {
+  const std::string& Of(void* address) EXCLUDES(m_lock) {
     {
-      const std::scoped_lock lock(m_lock);
+      const MutexLock lock(m_lock);
       if (const auto known = m_names.find(address); known != m_names.end()) return known->second;
     }
     // Outside our lock: `dladdr` waits for the loader, and a module that is being loaded may log.
     Dl_info info{};
     const bool named = dladdr(address, &info) != 0 && info.dli_sname != nullptr;
-    const std::scoped_lock lock(m_lock);
+    const MutexLock lock(m_lock);
     return m_names.try_emplace(address, named ? Demangle(info.dli_sname) : "").first->second;
   }
 
  private:
-  std::mutex m_lock;
-  std::unordered_map<void*, std::string> m_names;
+  Mutex m_lock;
+  std::unordered_map<void*, std::string> m_names GUARDED_BY(m_lock);  ///< Its nodes stay where they are.
 };
 
 }  // namespace

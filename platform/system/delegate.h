@@ -4,8 +4,10 @@
 #include <concepts>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <utility>
 #include <vector>
+
+#include "platform/base/mutex.h"
 
 namespace quar {
 
@@ -25,42 +27,35 @@ class Delegate<void(Arguments...)> {
   Delegate() = default;
   Delegate(std::nullptr_t) {}
 
-  Delegate(Function function) {
-    if (function != nullptr) Hold({function, false, IdentityOf(function)});
-  }
+  Delegate(Function function) : m_list(function ? Single({function, false, IdentityOf(function)}) : nullptr) {}
 
   template <std::invocable<Arguments...> Callable>
     requires(std::is_class_v<Callable> && !std::same_as<Callable, Delegate>)
-  Delegate(Callable callable) {
-    Hold({std::move(callable), true, {}});
-  }
+  Delegate(Callable callable) : m_list(Single({std::move(callable), true, {}})) {}
 
   /// `target` must outlive the delegate.
   template <class Target, class Method>
-  Delegate(Target* target, Method method) {
-    Hold({std::bind_front(method, target), true, IdentityOf(target, method)});
-  }
+  Delegate(Target* target, Method method)
+      : m_list(Single({std::bind_front(method, target), true, IdentityOf(target, method)})) {}
 
   /// Does not keep `target` alive, and does nothing once it is freed or, as an engine object, destroyed.
   template <class Target, class Method>
-  Delegate(const std::shared_ptr<Target>& target, Method method) {
-    auto call = [weak = std::weak_ptr(target), method](Arguments... arguments) {
-      const auto held = weak.lock();
-      if constexpr (requires { held->IsDestroyed(); }) {
-        if (held && held->IsDestroyed()) return;
-      }
-      if (held) std::invoke(method, *held, arguments...);
-    };
-    Hold({std::move(call), true, IdentityOf(target.get(), method)});
-  }
+  Delegate(const std::shared_ptr<Target>& target, Method method)
+      : m_list(Single({[weak = std::weak_ptr(target), method](Arguments... arguments) {
+                         const auto held = weak.lock();
+                         if constexpr (requires { held->IsDestroyed(); }) {
+                           if (held && held->IsDestroyed()) return;
+                         }
+                         if (held) std::invoke(method, *held, arguments...);
+                       },
+                       true, IdentityOf(target.get(), method)})) {}
 
   Delegate(const Delegate& other) : m_list(other.Snapshot()) {}
-  Delegate(Delegate&& other) noexcept : m_list(std::move(other.m_list)) {}
+  Delegate(Delegate&& other) noexcept : m_list(other.Exchange(nullptr)) {}
   ~Delegate() = default;
 
   Delegate& operator=(Delegate other) {
-    const std::scoped_lock lock(m_lock);
-    m_list.swap(other.m_list);
+    Exchange(other.Exchange(nullptr));
     return *this;
   }
 
@@ -110,25 +105,35 @@ class Delegate<void(Arguments...)> {
     return bytes;
   }
 
-  void Hold(Entry entry) { m_list = std::make_shared<List>(1, std::make_shared<Entry>(std::move(entry))); }
+  static std::shared_ptr<const List> Single(Entry entry) {
+    return std::make_shared<List>(1, std::make_shared<Entry>(std::move(entry)));
+  }
 
-  std::shared_ptr<const List> Snapshot() const {
-    const std::scoped_lock lock(m_lock);
+  std::shared_ptr<const List> Snapshot() const EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     return m_list;
   }
 
-  Delegate& Edit(const Delegate& other, auto edit) {
+  /// Gives the previous list back, for the caller to free outside the lock: its callables' captures may be anything.
+  std::shared_ptr<const List> Exchange(std::shared_ptr<const List> list) EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
+    m_list.swap(list);
+    return list;
+  }
+
+  Delegate& Edit(const Delegate& other, auto edit) EXCLUDES(m_lock) {
     const auto entries = other.Snapshot();
     if (!entries) return *this;
-    const std::scoped_lock lock(m_lock);
+    std::shared_ptr<const List> previous;  // Freed after the lock, as in Exchange.
+    const MutexLock lock(m_lock);
     List list = m_list ? *m_list : List();
     for (const EntryPtr& entry : *entries) edit(list, entry);
-    m_list = list.empty() ? nullptr : std::make_shared<List>(std::move(list));
+    previous = std::exchange(m_list, list.empty() ? nullptr : std::make_shared<List>(std::move(list)));
     return *this;
   }
 
-  mutable std::mutex m_lock;
-  std::shared_ptr<const List> m_list;  ///< Never an empty list.
+  mutable Mutex m_lock;
+  std::shared_ptr<const List> m_list GUARDED_BY(m_lock);  ///< Never an empty list.
 };
 
 using Action = Delegate<void()>;

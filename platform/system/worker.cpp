@@ -1,7 +1,5 @@
 #include "platform/system/worker.h"
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <set>
 
@@ -9,56 +7,65 @@
 #include <unistd.h>
 
 #include "platform/base/console.h"
+#include "platform/base/mutex.h"
 #include "platform/base/process_wide.h"
 
 namespace quar {
 
+/// The workers of the process, so that those still running at exit are stopped in time.
 class RunningWorkers {
  public:
-  void Start(Worker& worker, auto body) {
-    const std::scoped_lock lock(m_lock);
+  void Start(Worker& worker, auto body) EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     worker.m_thread = std::thread([this, body = std::optional(std::move(body))]() mutable {
       (*body)();
       body.reset();
-      const std::scoped_lock ending(m_lock);
+      const MutexLock ending(m_lock);
       --m_threadCount;
-      m_threadEnded.notify_all();
+      m_threadEnded.NotifyAll();
     });
     ++m_threadCount;
     m_workers.insert(&worker);
   }
 
-  void Stop(Worker& worker) { Stop(std::unique_lock(m_lock), worker); }
+  void Stop(Worker& worker) EXCLUDES(m_lock) { End(Take(&worker)); }
 
-  void StopAll() {
-    for (std::unique_lock lock(m_lock); !m_workers.empty(); lock = std::unique_lock(m_lock)) {
-      Stop(std::move(lock), **m_workers.begin());
-    }
+  void StopAll() EXCLUDES(m_lock) {
+    while (std::optional<Ending> ending = Take(nullptr)) End(std::move(ending));
     // Those that stopped themselves have nobody to join them.
-    std::unique_lock lock(m_lock);
-    m_threadEnded.wait(lock, [this] { return m_threadCount == 0; });
+    const MutexLock lock(m_lock);
+    while (m_threadCount != 0) m_threadEnded.Wait(m_lock);
   }
 
  private:
-  /// Waits without the lock, since the turn in progress may start or stop other workers.
-  void Stop(std::unique_lock<std::mutex> lock, Worker& worker) {
-    if (m_workers.erase(&worker) == 0) return;
-    std::thread thread = std::move(worker.m_thread);
-    const std::stop_source stop = worker.m_stop;
-    lock.unlock();
+  struct Ending {
+    std::thread thread;
+    std::stop_source stop;
+  };
 
-    stop.request_stop();
-    if (thread.get_id() == std::this_thread::get_id()) {
-      thread.detach();
+  /// Takes `worker`, or any worker when it is null, off the list. Its thread is then the caller's to end.
+  std::optional<Ending> Take(Worker* worker) EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
+    if (worker == nullptr && !m_workers.empty()) worker = *m_workers.begin();
+    if (worker == nullptr || m_workers.erase(worker) == 0) return std::nullopt;
+    return Ending{std::move(worker->m_thread), worker->m_stop};
+  }
+
+  /// Waits without the lock, since the turn in progress may start or stop other workers.
+  static void End(std::optional<Ending> ending) {
+    if (!ending) return;
+    ending->stop.request_stop();
+    if (ending->thread.get_id() == std::this_thread::get_id()) {
+      ending->thread.detach();
     } else {
-      thread.join();
+      ending->thread.join();
     }
   }
 
-  std::mutex m_lock;
-  std::set<Worker*> m_workers;
-  int m_threadCount = 0;
-  std::condition_variable m_threadEnded;
+  Mutex m_lock;
+  std::set<Worker*> m_workers GUARDED_BY(m_lock);
+  int m_threadCount GUARDED_BY(m_lock) = 0;
+  CondVar m_threadEnded;
 };
 
 namespace {
@@ -88,9 +95,21 @@ void Worker::Stop() { ProcessWide<RunningWorkers>().Stop(*this); }
 
 void Worker::Pause(const std::stop_token& stop, std::chrono::milliseconds duration) {
   if (duration.count() <= 0) return;
-  std::mutex mutex;
-  std::unique_lock lock(mutex);
-  std::condition_variable_any().wait_for(lock, stop, duration, [] { return false; });
+  struct Sleep {
+    Mutex lock;
+    CondVar woken;
+    bool stopped GUARDED_BY(lock) = false;
+  } sleep;
+  // Runs at once when a stop was requested already, else on the thread that requests it.
+  const std::stop_callback wake(stop, [&sleep] {
+    const MutexLock lock(sleep.lock);
+    sleep.stopped = true;
+    sleep.woken.NotifyAll();
+  });
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  const MutexLock lock(sleep.lock);
+  while (!sleep.stopped && sleep.woken.WaitUntil(sleep.lock, deadline)) {
+  }
 }
 
 void Worker::RaisePriority() {

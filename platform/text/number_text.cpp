@@ -1,9 +1,12 @@
 #include "platform/text/number_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 
 #include <fmt/core.h>
+#include <locale.h>
+#include <stdlib.h>
 
 #include "platform/base/errors.h"
 
@@ -11,8 +14,9 @@ namespace quar {
 namespace detail {
 namespace {
 
+constexpr std::string_view kSpace = " \t\n\v\f\r";
+
 std::string_view WithoutSpace(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
   text.remove_prefix(std::min(text.find_first_not_of(kSpace), text.size()));
   return text.substr(0, text.find_last_not_of(kSpace) + 1);
 }
@@ -32,6 +36,42 @@ ParseOutcome ParseMagnitude(std::string_view text, T& value, auto... base) {
   return error == std::errc() ? ParseOutcome::Ok : ParseOutcome::TooLarge;
 }
 
+#if defined(__cpp_lib_to_chars)
+template <std::floating_point T>
+ParseOutcome ParseRealMagnitude(std::string_view text, T& value) {
+  return ParseMagnitude(text, value);
+}
+#else
+/// libc++ before 20, Android's among them, has no `from_chars` for real numbers. `strtod` in the "C" locale reads the
+/// same texts to the same values once what it takes beyond `from_chars` is refused: leading space, a sign (the caller
+/// took one already) and hexadecimal. Its ERANGE means what `from_chars` refuses only when the result is infinite or
+/// zero: `from_chars` gives a subnormal one as it is.
+template <std::floating_point T>
+ParseOutcome ParseRealMagnitude(std::string_view text, T& value) {
+  const bool refused = text.empty() || text[0] == '+' || text[0] == '-' ||
+                       kSpace.find(text[0]) != std::string_view::npos || text.starts_with("0x") ||
+                       text.starts_with("0X");
+  if (refused) return ParseOutcome::Malformed;
+
+  static const locale_t kCLocale = newlocale(LC_ALL_MASK, "C", locale_t());
+  const std::string terminated(text);
+  char* stop = nullptr;
+  errno = 0;
+  T read = 0;
+  if constexpr (std::is_same_v<T, float>) {
+    read = strtof_l(terminated.c_str(), &stop, kCLocale);
+  } else if constexpr (std::is_same_v<T, double>) {
+    read = strtod_l(terminated.c_str(), &stop, kCLocale);
+  } else {
+    read = strtold_l(terminated.c_str(), &stop, kCLocale);
+  }
+  if (stop != terminated.data() + terminated.size()) return ParseOutcome::Malformed;
+  if (errno == ERANGE && (std::isinf(read) || read == 0)) return ParseOutcome::TooLarge;
+  value = read;
+  return ParseOutcome::Ok;
+}
+#endif
+
 template <std::integral T>
 ParseOutcome ParseTrimmed(std::string_view text, int base, T& value) {
   const bool negative = base == 10 && TakeSign(text);
@@ -48,10 +88,10 @@ ParseOutcome ParseTrimmed(std::string_view text, int base, T& value) {
 template <std::floating_point T>
 ParseOutcome ParseTrimmed(std::string_view text, int /*base*/, T& value) {
   const bool negative = TakeSign(text);
-  ParseOutcome outcome = ParseMagnitude(text, value);
+  ParseOutcome outcome = ParseRealMagnitude(text, value);
   // `from_chars` also refuses a number that is too small, which we read as zero.
   if (long double wide = 0;
-      outcome == ParseOutcome::TooLarge && ParseMagnitude(text, wide) == ParseOutcome::Ok && wide < 1) {
+      outcome == ParseOutcome::TooLarge && ParseRealMagnitude(text, wide) == ParseOutcome::Ok && wide < 1) {
     value = 0;
     outcome = ParseOutcome::Ok;
   }

@@ -1,17 +1,23 @@
 #include "platform/system/code_runtime.h"
 
 #include "core/singleton.h"
+#include "platform/base/process_wide.h"
 #include "tests/support/support.h"
 
 namespace quar::test {
 namespace {
+
+/// The test module names one alike.
+struct FileOwner {};
 
 TEST(CodeRuntime, ModulesInARowEachRunAndSeeTheHostsSingletons) {
   for (const int number : {1, 2, 1}) {
     const CodeModule loaded = CodeRuntime::LoadModule(TestModule(number));
     EXPECT_NE(loaded.FindSymbol("QuarModuleInit"), nullptr);
   }
+  // The modules are built with hidden visibility, as a game's are, and so have type_info copies of their own.
   EXPECT_THAT(Singleton<std::vector<int>>::Instance(), ElementsAre(1, 2, 1));
+  EXPECT_THAT((ProcessWide<std::vector<int>, FileOwner>()), IsEmpty());
 }
 
 TEST(CodeRuntime, RefusesWhatIsNotAWholeModule) {

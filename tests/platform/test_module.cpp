@@ -2,5 +2,18 @@
 
 #include "core/singleton.h"
 #include "platform/system/code_runtime.h"
+#include "platform/base/process_wide.h"
 
-void QuarModuleInit() { quar::Singleton<std::vector<int>>::Instance().push_back(MODULE_NUMBER); }
+namespace quar::test {
+namespace {
+
+/// The test names a type of its own alike; a type in an anonymous namespace is its file's alone.
+struct FileOwner {};
+
+}  // namespace
+}  // namespace quar::test
+
+void QuarModuleInit() {
+  quar::Singleton<std::vector<int>>::Instance().push_back(MODULE_NUMBER);
+  quar::ProcessWide<std::vector<int>, quar::test::FileOwner>().push_back(MODULE_NUMBER);
+}

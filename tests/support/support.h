@@ -2,15 +2,15 @@
 
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 
 #include "platform/base/bytes.h"
-#include "platform/base/errors.h"
 #include "platform/engine/engine.h"
+#include "platform/base/errors.h"
+#include "platform/base/mutex.h"
 
 namespace quar::test {
 
@@ -56,16 +56,16 @@ Allocations AllocationsOf(const std::function<void()>& work);
 template <class T>
 class Collected {
  public:
-  void Add(T item) {
-    const std::scoped_lock lock(m_lock);
+  void Add(T item) EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     m_items.push_back(std::move(item));
   }
-  std::vector<T> All() const {
-    const std::scoped_lock lock(m_lock);
+  std::vector<T> All() const EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     return m_items;
   }
-  std::size_t Size() const {
-    const std::scoped_lock lock(m_lock);
+  std::size_t Size() const EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     return m_items.size();
   }
   [[nodiscard]] bool WaitFor(std::size_t count) const {
@@ -73,8 +73,8 @@ class Collected {
   }
 
  private:
-  mutable std::mutex m_lock;
-  std::vector<T> m_items;
+  mutable Mutex m_lock;
+  std::vector<T> m_items GUARDED_BY(m_lock);
 };
 
 /// Starts the engine on an empty package and storage in a temporary folder, and collects what is logged.
