@@ -141,7 +141,7 @@ class HttpTransfer {
   std::array<curl_off_t, 3> Moved() const {
     std::array<curl_off_t, 3> moved{};
     long headers = 0;
-    curl_easy_getinfo(Easy(), CURLINFO_SIZE_DOWNLOAD_T, &moved[0]);
+    curl_easy_getinfo(Easy(), CURLINFO_SIZE_DOWNLOAD_T, moved.data());
     curl_easy_getinfo(Easy(), CURLINFO_SIZE_UPLOAD_T, &moved[1]);
     curl_easy_getinfo(Easy(), CURLINFO_HEADER_SIZE, &headers);
     moved[2] = headers;
