@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -27,7 +29,7 @@ using namespace std::chrono_literals;
 /// A release of one file of 200 MB on a loopback site, and a package that has none of it.
 class BigRelease {
  public:
-  explicit BigRelease(const std::string& scratch) : m_scratch(scratch) {
+  explicit BigRelease(std::string scratch) : m_scratch(std::move(scratch)) {
     std::vector<example::PackedFile> files = {{"big.bin", Bytes(200'000'000)}};
     std::mt19937 random(1);
     std::ranges::generate(files[0].data, [&] { return static_cast<std::uint8_t>(random()); });
