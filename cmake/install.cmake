@@ -31,6 +31,10 @@ install(TARGETS quar EXPORT QuarTargets LIBRARY DESTINATION "${CMAKE_INSTALL_LIB
 install(DIRECTORY platform core text assets net map launcher
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/quar" FILES_MATCHING PATTERN "*.h" PATTERN tools EXCLUDE ${internal_header_rules}
 )
+if(QUAR_LIBCXX)
+  target_include_directories(quar SYSTEM INTERFACE "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quar/bundled>")
+  install(FILES ${QUAR_BUNDLED_HEADERS} DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/quar/bundled")
+endif()
 install(EXPORT QuarTargets NAMESPACE Quar:: DESTINATION "${CMAKE_INSTALL_LIBDIR}/cmake/Quar")
 install(FILES cmake/QuarConfig.cmake DESTINATION "${CMAKE_INSTALL_LIBDIR}/cmake/Quar")
 

@@ -43,3 +43,24 @@ target_compile_definitions(quar_httplib INTERFACE
 )
 target_link_libraries(quar_httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto PkgConfig::brotli ZLIB::ZLIB)
 add_library(dep::httplib ALIAS quar_httplib)
+
+# Lua and pugixml are linked into the library, which then exports their symbols to the game's code modules; the
+# headers that the library's include are installed with its own. Neither is our code, so their warnings are not ours.
+# Lua's C++ build, whose errors unwind C++ frames, is Debian's: its C sources compiled as C++.
+quar_debian_source(lua5.4 lua_source)
+file(GLOB lua_sources "${lua_source}/src/l*.c")
+list(REMOVE_ITEM lua_sources "${lua_source}/src/lua.c" "${lua_source}/src/luac.c")
+set_source_files_properties(${lua_sources} PROPERTIES LANGUAGE CXX)
+add_library(quar_lua OBJECT ${lua_sources})
+target_compile_definitions(quar_lua PRIVATE LUA_COMPAT_5_3 LUA_USE_LINUX)
+target_compile_options(quar_lua PRIVATE -w)
+
+quar_debian_source(pugixml pugixml_source)
+add_library(quar_pugixml OBJECT "${pugixml_source}/src/pugixml.cpp")
+target_compile_options(quar_pugixml PRIVATE -w)
+
+set(QUAR_BUNDLED_INCLUDES "${lua_source}/src" "${pugixml_source}/src")
+set(QUAR_BUNDLED_HEADERS "${pugixml_source}/src/pugiconfig.hpp" "${pugixml_source}/src/pugixml.hpp")
+foreach(header lauxlib.h lua.h lua.hpp luaconf.h lualib.h)
+  list(APPEND QUAR_BUNDLED_HEADERS "${lua_source}/src/${header}")
+endforeach()
