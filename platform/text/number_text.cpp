@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <clocale>  // newlocale, for the fallback below
+#include <cstdlib>  // strtod_l
 
 #include <fmt/core.h>
-#include <locale.h>
-#include <stdlib.h>
 
 #include "platform/base/errors.h"
 
