@@ -12,7 +12,9 @@ function(quar_debian_source package folder)
       WORKING_DIRECTORY "${root}" RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE errors
     )
     if(failed)
-      message(FATAL_ERROR "apt-get source ${package} failed; scripts/setup libcxx enables the source lists.\n${errors}")
+      message(FATAL_ERROR "apt-get source ${package} failed, and needs the source lists that "
+        "scripts/setup --debian-sources enables.\n${errors}"
+      )
     endif()
     file(TOUCH "${root}/unpacked")
   endif()
@@ -45,7 +47,7 @@ target_link_libraries(quar_httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto PkgCon
 add_library(dep::httplib ALIAS quar_httplib)
 
 # Lua and pugixml are linked into the library, which then exports their symbols to the game's code modules; the
-# headers that the library's include are installed with its own. Neither is our code, so their warnings are not ours.
+# headers of theirs that the library's headers include are installed with those. Their warnings are not ours.
 # Lua's C++ build, whose errors unwind C++ frames, is Debian's: its C sources compiled as C++.
 quar_debian_source(lua5.4 lua_source)
 file(GLOB lua_sources "${lua_source}/src/l*.c")
