@@ -1,8 +1,8 @@
 #include <vector>
 
 #include "core/singleton.h"
-#include "platform/system/code_runtime.h"
 #include "platform/base/process_wide.h"
+#include "platform/system/code_runtime.h"
 
 namespace quar::test {
 namespace {

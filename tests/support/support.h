@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 
 #include "platform/base/bytes.h"
-#include "platform/engine/engine.h"
 #include "platform/base/errors.h"
 #include "platform/base/mutex.h"
+#include "platform/engine/engine.h"
 
 namespace quar::test {
 
