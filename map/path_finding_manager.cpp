@@ -97,6 +97,16 @@ std::vector<GridRef> PathFindingManager::CheckPathValid(std::optional<NodeTable>
   PathSearch::Found found;
   try {
     const MutexLock searching(m_Lock);
+    // The search begins with the start's costs and parent as the last search left them, and the start may be a node of
+    // the table that goes next.
+    if (request) {
+      const GridPos& start = *request->trip.start;
+      GridPos& from = request->trip.from;
+      from.gCost = start.gCost;
+      from.hCost = start.hCost;
+      from.fCost = start.fCost;
+      from.parent = start.parent;
+    }
     // The table before goes here, and the links of its nodes with it.
     if (table) m_table = std::move(*table);
     if (!request) return {};

@@ -97,14 +97,10 @@ PathSearch::Found PathSearch::NewFindPath(const GameMapInfo* map, NodeTable& tab
 GridRef PathSearch::RealFindPath(const GameMapInfo& map, NodeTable& table, const Request& request, const GridPos& goal,
                                  std::uint8_t gridType, const std::stop_token& stop) {
   GridPos& start = *request.start;
-  // The start enters the heap as a stand-in at the caller's coordinates, so that the search never reads those of the
-  // caller's object, which the game may be moving. The stand-in begins with the object's costs and parent.
-  GridPos first(request.from.x, request.from.y);
+  // The start enters the heap as a stand-in, so that the search never reads the caller's object, which the game may be
+  // moving.
+  GridPos first = request.from;
   if (!map.LocateZoneCell(first.x, first.y) || table.size() == 0) return nullptr;
-  first.gCost = start.gCost;
-  first.hCost = start.hCost;
-  first.fCost = start.fCost;
-  first.parent = start.parent;
   first.index = start.index = map.GetIndex(first.x, first.y);
 
   // Beyond these there is either no cell or no node.

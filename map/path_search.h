@@ -25,10 +25,10 @@ class PathSearch {
 
   /// What a search is asked.
   struct Request {
-    /// The path ends with this very object, and the first steps link to it. The search begins with its costs and its
-    /// parent, and writes its `index`, but reads none of its coordinates, so that its owner may move it meanwhile.
+    /// The path ends with this very object, and the first steps link to it. The search writes its `index`, but reads
+    /// nothing else of it, so that its owner may move it meanwhile.
     GridRef start;
-    /// Where `start` stands.
+    /// Where `start` stands, with the costs and the parent that the search begins with: those of `start`.
     GridPos from;
     GridPos end;
     /// Above 0, the goal is the first passable cell that far from `end` in one of the eight directions, and a start

@@ -95,7 +95,7 @@ struct Searches : EngineTest {
   /// From where `start` stands, on a table that is kept while the maps fit it.
   PathSearch::Found Search(const GameMapInfo* map, const GridRef& start, const GridPos& end, int range = 0) {
     if (map != nullptr && !table.Fits(*map)) table = NodeTable(*map);
-    return search.NewFindPath(map, table, {start, GridPos(start->x, start->y), end, range}, Nav);
+    return search.NewFindPath(map, table, {start, *start, end, range}, Nav);
   }
   std::string Find(const std::shared_ptr<GameMapInfo>& map, const GridRef& start, const GridPos& end, int range = 0) {
     return Text(Search(map.get(), start, end, range).path);
@@ -388,6 +388,31 @@ TEST_F(Finder, EveryAnswerIsItsOwnRequestsWhateverRacesWithTheWorker) {
     }
   }
   for (const auto& [goalX, length] : answers) EXPECT_EQ(length, goalX + 1);
+}
+
+TEST_F(Finder, WalksOnFromTheHeldCellWithItsParentWhenTheMapChangesWidth) {
+  // The first step after the held cell pays for a bend from the step that led there, although the cell belongs to the
+  // table that the new map's table replaces in the very turn of the search.
+  for (const bool withThread : {false, true}) {
+    PathUtility::SetCurMapGridInfo(OpenMap(300, 300));
+    finder.Init(0, false);
+    GridRef held;
+    finder.StartPathFind(At(0, 0), At(5, 5), {}, 0, [&] { held = finder.ResultPathQueue()->TryEndPop(); });
+    ASSERT_TRUE(WaitUntil([&] { return finder.OnUpdate(), held != nullptr; }));
+    ASSERT_EQ(held->parent->ToString(), u"(4,4)");
+
+    const auto map = OpenMap(301, 300);
+    const Cell goal = {9, 14};
+    const std::vector<Cell> expected = ModelPath(*map, {5, 5}, goal, held->gCost, Cell(4, 4));
+    ASSERT_NE(expected, ModelPath(*map, {5, 5}, goal, held->gCost)) << "the parent must matter";
+    PathUtility::SetCurMapGridInfo(map);
+    finder.Init(0, withThread);
+    PathQueue::Cells path;
+    finder.StartPathFind(held, At(goal.first, goal.second), {}, 0, [&] { path = finder.ResultPathQueue()->Corners(); });
+    ASSERT_TRUE(WaitUntil([&] { return finder.OnUpdate(), !path.empty(); }));
+    std::ranges::reverse(path);
+    EXPECT_EQ(CellsOf(path), expected) << withThread;
+  }
 }
 
 TEST_F(Finder, KeepsAtMostThreeTablesWhileTheGameWalksOnFromEachPath) {
