@@ -98,13 +98,17 @@ void FileStreamManager::ReadPack(const std::shared_ptr<AsyncFileOperate>& operat
 
   if (!operate->zipReadAll) {
     const auto entry = archive.NextFileEndingWith(operate->resName);
-    if (entry) OnAsyncFileOperateDone({archive.Read(*entry), entry->name, operate});
+    if (auto bytes = entry ? archive.Read(*entry, stop) : std::nullopt) {
+      OnAsyncFileOperateDone({std::move(*bytes), entry->name, operate});
+    }
     return;
   }
   int number = 0;
-  for (auto entry = archive.NextFile(); entry && !stop.stop_requested(); entry = archive.NextFile()) {
+  for (auto entry = archive.NextFile(); entry; entry = archive.NextFile()) {
     FreeReturned();
-    OnAsyncFileOperateDone({archive.Read(*entry), entry->name, operate, ++number, pack.StoredCount()});
+    auto bytes = archive.Read(*entry, stop);
+    if (!bytes) return;
+    OnAsyncFileOperateDone({std::move(*bytes), entry->name, operate, ++number, pack.StoredCount()});
   }
 }
 

@@ -30,7 +30,8 @@ class FileStreamManager : public Singleton<FileStreamManager> {
   /// result are freed on the file thread.
   void ProcessMsg();
 
-  /// Stops the thread for good. Requests and results stay queued.
+  /// Stops the thread for good, within a step of inflating: the entry being read is not delivered. Requests and results
+  /// stay queued.
   void OnDestory() { m_thread.reset(); }
   const std::unique_ptr<Worker>& thread() const { return m_thread; }
   void SetThread(std::unique_ptr<Worker> thread) { m_thread = std::move(thread); }

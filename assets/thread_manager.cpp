@@ -131,7 +131,7 @@ void ThreadManager::Perform(const std::shared_ptr<ThreadEvent>& evt, const std::
   if (evt->type != ThreadEventType::ReadPVR) return;
   const auto load = As<LoadPVRThreadEvent>(evt);
   try {
-    ReadPVR(load);
+    ReadPVR(load, stop);
   } catch (...) {
     ForgetPending(*load);
     throw;
@@ -139,7 +139,7 @@ void ThreadManager::Perform(const std::shared_ptr<ThreadEvent>& evt, const std::
   ForgetPending(*load);
 }
 
-void ThreadManager::ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt) {
+void ThreadManager::ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt, const std::stop_token& stop) {
   const std::string path = evt->rootPath + evt->pvrPath + (evt->pvrPath.ends_with(".zip") ? "" : ".zip");
   if (!FileExists(path)) return;
   ZipReader zip(path);
@@ -149,7 +149,8 @@ void ThreadManager::ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt) {
   const std::string name = evt->pvrPath + "/" + evt->entryName;
   const std::uint32_t size = zip.SizeOf(*entry);
   if (size > kMaxAtlasBytes) return Refuse(name);
-  const auto buffer = ByteArray::FillPoolBytes(size, [&](Bytes& storage) { zip.Append(*entry, storage); });
+  const auto buffer = ByteArray::FillPoolBytes(size, [&](Bytes& storage) { zip.Append(*entry, storage, stop); });
+  if (!buffer) return;  // Stopped within the entry.
   if (!AsText(Slice(*buffer->bytes(), 0, size)).starts_with("PVR")) return Refuse(name);
 
   const auto pvr = std::make_shared<PVR>();

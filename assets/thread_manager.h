@@ -29,8 +29,9 @@ class ThreadManager : public QuarSingleton<ThreadManager> {
 
   /// Starts that many more workers.
   void Init(int threadNum) EXCLUDES(m_lockObj);
-  /// Stops all threads and waits for them. A heavy call in progress runs to its end; an entry being unpacked stops
-  /// within a chunk, leaves no file and calls nothing. Items stay queued. Main thread only.
+  /// Stops all threads and waits for them. A heavy call in progress runs to its end; an atlas being read stops within a
+  /// step of inflating and is not handed on; an entry being unpacked stops within a chunk, leaves no file and calls
+  /// nothing. Items stay queued. Main thread only.
   void OnDestory() EXCLUDES(m_lockObj);
 
   void AddThreadEvent(std::shared_ptr<ThreadEvent> evt) { m_threadEvts.Push(std::move(evt)); }
@@ -74,7 +75,7 @@ class ThreadManager : public QuarSingleton<ThreadManager> {
   std::chrono::milliseconds OnUpdate(const std::stop_token& stop);
   std::chrono::milliseconds DoHeavyCall();
   void Perform(const std::shared_ptr<ThreadEvent>& evt, const std::stop_token& stop);
-  void ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt) EXCLUDES(m_lockObj);
+  void ReadPVR(const std::shared_ptr<LoadPVRThreadEvent>& evt, const std::stop_token& stop) EXCLUDES(m_lockObj);
   /// Ends the pending state of this very read, and not of a newer one of the same zip.
   void ForgetPending(const LoadPVRThreadEvent& evt) EXCLUDES(m_lockObj);
   void Refuse(const std::string& name) EXCLUDES(m_lockObj);

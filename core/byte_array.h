@@ -165,7 +165,7 @@ class ByteArray {
   static std::shared_ptr<ByteArray> GetPoolBytes(std::uint32_t length);
   /// The same for a length that is only a claim, such as a zip entry's: `fill` appends the data to the buffer's
   /// storage, which it gets empty with room reserved, so that a new buffer takes memory only as bytes arrive. More than
-  /// `length` bytes is an `OverflowError`. A buffer that `fill` fails on stays out of the pool.
+  /// `length` bytes is an `OverflowError`, and fewer give none. A buffer that `fill` fails on stays out of the pool.
   static std::shared_ptr<ByteArray> FillPoolBytes(std::uint32_t length, const std::function<void(Bytes&)>& fill);
   /// The caller must not use the buffer afterwards. None, or a cleared one, is a `MissingArgumentError`.
   static void PutPoolBytes(std::shared_ptr<ByteArray> poolbytes);

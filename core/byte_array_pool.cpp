@@ -53,7 +53,8 @@ std::shared_ptr<ByteArray> ByteArray::FillPoolBytes(std::uint32_t length, const 
   storage->reserve(sizeClass);
   fill(*storage);
   if (storage->size() > length) throw OverflowError("more bytes came than the pooled buffer was asked for");
-  storage->resize(sizeClass);  // Within the reserved room: only the tail beyond the data is zeroed.
+  if (storage->size() < length) return nullptr;  // Zeroing the rest of the room would cost what a short fill saved.
+  storage->resize(sizeClass);                    // Within the reserved room: only the tail beyond the data is zeroed.
 
   if (!buffer) {
     buffer = std::make_shared<ByteArray>(storage);

@@ -70,7 +70,7 @@ std::uint32_t ZipReader::SizeOf(const Entry& entry) const {
   return static_cast<std::uint32_t>(stat.size);
 }
 
-void ZipReader::Append(const Entry& entry, Bytes& into) const {
+bool ZipReader::Append(const Entry& entry, Bytes& into, const std::stop_token& stop) const {
   /// What one step of inflating adds, so that memory never runs more than this ahead of the bytes that came.
   static constexpr std::size_t kStep = std::size_t{64} << 10;
 
@@ -83,20 +83,22 @@ void ZipReader::Append(const Entry& entry, Bytes& into) const {
   const std::size_t end = into.size() + claimed;
   zip_int64_t got = 1;
   while (got > 0 && into.size() <= end) {
+    if (stop.stop_requested()) return false;
     const std::size_t have = into.size();
     into.resize(have + std::min(end + 1 - have, kStep));
     got = zip_fread(file.get(), &into[have], into.size() - have);
     into.resize(have + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0)));
   }
   if (got < 0 || into.size() != end) ThrowDamaged(entry, "its data does not match its declared size and checksum");
+  return true;
 }
 
-Bytes ZipReader::Read(const Entry& entry) const {
-  // Reserved room is address space that no page backs until a byte lands in it; still, a claim gets only so much.
-  static constexpr std::uint32_t kReservedAhead = std::uint32_t{32} << 20;
+std::optional<Bytes> ZipReader::Read(const Entry& entry, const std::stop_token& stop) const {
+  // Less room would be grown by doubling, and each doubling copies all that came so far: an honest entry would take
+  // twice its size at its peak. The claim is bounded by what the stored bytes can inflate to.
   Bytes bytes;
-  bytes.reserve(std::min(SizeOf(entry), kReservedAhead));
-  Append(entry, bytes);
+  bytes.reserve(std::size_t{SizeOf(entry)} + 1);
+  if (!Append(entry, bytes, stop)) return std::nullopt;
   return bytes;
 }
 

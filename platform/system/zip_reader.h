@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "platform/base/bytes.h"
@@ -33,9 +34,11 @@ class ZipReader {
   std::uint32_t SizeOf(const Entry& entry) const;
 
   /// Appends the entry's data to `into` and verifies its size and checksum. What `into` holds beyond its size when it
-  /// comes in is reused, so a caller that reserves room for the claim is spared the copies of growing.
-  void Append(const Entry& entry, Bytes& into) const;
-  Bytes Read(const Entry& entry) const;
+  /// comes in is reused, so a caller that reserves room for the claim and one byte more is spared the copies of
+  /// growing. A stop is looked at between steps of inflating: it returns false, and `into` holds part of the data.
+  bool Append(const Entry& entry, Bytes& into, const std::stop_token& stop = {}) const;
+  /// The entry's data in room reserved for its claim, which no page backs until bytes land in it. None after a stop.
+  std::optional<Bytes> Read(const Entry& entry, const std::stop_token& stop = {}) const;
 
  private:
   struct Close {

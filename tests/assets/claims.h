@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -24,19 +26,33 @@ inline Bytes LyingZip(const std::string& name, std::uint32_t claimed, ByteView h
   return zip;
 }
 
+/// A figure of this process's memory, such as "VmRSS:", in bytes.
+inline std::int64_t MemoryStatus(std::string_view field) {
+  std::ifstream file("/proc/self/status");
+  for (std::string line; std::getline(file, line);) {
+    if (line.starts_with(field)) return std::int64_t{std::stoll(line.substr(field.size()))} << 10;
+  }
+  return 0;
+}
+
 /// By how much `work` raises this process's peak of resident memory.
 inline std::int64_t PeakGrowthOf(const std::function<void()>& work) {
-  const auto status = [](std::string_view field) -> std::int64_t {
-    std::ifstream file("/proc/self/status");
-    for (std::string line; std::getline(file, line);) {
-      if (line.starts_with(field)) return std::int64_t{std::stoll(line.substr(field.size()))} << 10;
-    }
-    return 0;
-  };
   std::ofstream("/proc/self/clear_refs") << "5";  // Resets the peak to what is resident now.
-  const std::int64_t before = status("VmRSS:");
+  const std::int64_t before = MemoryStatus("VmRSS:");
   work();
-  return status("VmHWM:") - before;
+  return MemoryStatus("VmHWM:") - before;
+}
+
+/// Waits until what is resident has grown by `growth` bytes beyond `before`: a thread is well into inflating.
+[[nodiscard]] inline bool WaitForGrowth(std::int64_t before, std::int64_t growth) {
+  return WaitUntil([&] { return MemoryStatus("VmRSS:") - before > growth; });
+}
+
+/// How long `work` takes.
+inline std::chrono::steady_clock::duration TimeOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::steady_clock::now() - start;
 }
 
 /// Far below any of the claims, far above what the real bytes and the tools take.

@@ -147,6 +147,24 @@ TEST_F(FileThread, AnEntryTakesTheMemoryOfItsRealBytes) {
             1);
 }
 
+TEST_F(FileThread, AnHonestEntryTakesNoMoreThanItsOwnSizeAtThePeak) {
+  // Room grown by doubling would copy the first 128 MiB into 256 MiB while it is still held.
+  constexpr std::int64_t kSize = std::int64_t{130} << 20;
+  const Request request = PackRequest(WriteZipPack({{"big", Bytes(kSize, 0)}}));
+  EXPECT_LT(PeakGrowthOf([&] { Finish(request); }), kSize + kSize / 8);
+}
+
+TEST_F(FileThread, StoppingDoesNotWaitForAnEntryToInflate) {
+  const Request request = PackRequest(WriteZipPack({{"big", Bytes(std::size_t{512} << 20, 0)}}));
+  request->progress = [this](AsyncFileOperateCallback& entry) { delivered += entry.resName; };
+  const std::int64_t before = MemoryStatus("VmRSS:");
+  manager.AddFileOperate(request);
+  ASSERT_TRUE(WaitForGrowth(before, std::int64_t{16} << 20));
+  EXPECT_LT(TimeOf([&] { manager.OnDestory(); }), 100ms);
+  manager.ProcessMsg();
+  EXPECT_EQ(delivered, "") << "the entry cut short is not delivered";
+}
+
 TEST_F(FileThread, TheFileThreadFreesWhatTheHandlersLeave) {
   const Request request = PackRequest(WriteZipPack({{"big", Bytes(8 << 20, 'x')}}));
   std::size_t size = 0;

@@ -123,6 +123,21 @@ TEST_F(Threads, AnAtlasTakesTheMemoryOfItsRealBytesAndNoMoreThanTheCap) {
   EXPECT_EQ(CountLogged("E badpvr:huge/a.pvr"), 1);
 }
 
+TEST_F(Threads, StoppingDoesNotWaitForAnAtlasToInflate) {
+  Bytes atlas = WriteAtlas(4, {{"a", {}}});
+  atlas.resize(std::size_t{200} << 20);
+  WriteFile(Path("big.zip"), WriteZip({{"a.pvr", atlas}}));
+  atlas = {};
+  const std::int64_t before = MemoryStatus("VmRSS:");
+  Load("big", "a.pvr");
+  manager.Init(1);
+  ASSERT_TRUE(WaitForGrowth(before, std::int64_t{16} << 20));
+  EXPECT_LT(TimeOf([&] { manager.OnDestory(); }), 100ms);
+  manager.ProcessMsg();
+  EXPECT_EQ(heard.Size(), 0U) << "the atlas cut short is not handed on";
+  EXPECT_THAT(manager.pvrLoadEvtDict(), IsEmpty());
+}
+
 TEST_F(Threads, ACallbackThatAsksForItsOwnZipAgainGetsAReadOfItsOwn) {
   WriteFile(Path("ui.zip"), WriteZip({{"a", WriteAtlas(4, {{"a", {}}})}}));
   std::atomic<int> reads = 0;
