@@ -58,4 +58,17 @@ inline std::chrono::steady_clock::duration TimeOf(const std::function<void()>& w
 /// Far below any of the claims, far above what the real bytes and the tools take.
 constexpr std::int64_t kHonestGrowth = std::int64_t{64} << 20;
 
+#if defined(__SANITIZE_ADDRESS__)
+/// The address sanitizer's shadow of room reserved for a claim is resident: an eighth of the room.
+constexpr std::int64_t ShadowOf(std::int64_t reserved) { return reserved / 8; }
+#else
+constexpr std::int64_t ShadowOf(std::int64_t) { return 0; }
+#endif
+#if defined(__SANITIZE_THREAD__)
+/// The thread sanitizer's shadow of every byte written is resident, a few times over.
+constexpr bool kShadowOfWrittenBytes = true;
+#else
+constexpr bool kShadowOfWrittenBytes = false;
+#endif
+
 }  // namespace quar::test

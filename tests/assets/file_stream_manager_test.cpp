@@ -142,7 +142,7 @@ TEST_F(FileThread, AnEntryTakesTheMemoryOfItsRealBytes) {
   AppendLittle(pack, std::uint16_t{1});
   ZipPack::ToggleScramble(pack);
   const Request request = PackRequest(pack);
-  EXPECT_LT(PeakGrowthOf([&] { EXPECT_EQ(Delivered(request), ""); }), kHonestGrowth);
+  EXPECT_LT(PeakGrowthOf([&] { EXPECT_EQ(Delivered(request), ""); }), kHonestGrowth + ShadowOf(1000 << 20));
   EXPECT_EQ(CountLogged("E FileStreamManager -> " + Path("pack") + ": IoError: cannot read the zip entry a: its data"),
             1);
 }
@@ -150,6 +150,7 @@ TEST_F(FileThread, AnEntryTakesTheMemoryOfItsRealBytes) {
 TEST_F(FileThread, AnHonestEntryTakesNoMoreThanItsOwnSizeAtThePeak) {
   // Room grown by doubling would copy the first 128 MiB into 256 MiB while it is still held.
   constexpr std::int64_t kSize = std::int64_t{130} << 20;
+  if (kShadowOfWrittenBytes) GTEST_SKIP() << "the sanitizer's shadow of the entry outweighs it";
   const Request request = PackRequest(WriteZipPack({{"big", Bytes(kSize, 0)}}));
   EXPECT_LT(PeakGrowthOf([&] { Finish(request); }), kSize + kSize / 8);
 }
