@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -46,13 +45,6 @@ inline std::int64_t PeakGrowthOf(const std::function<void()>& work) {
 /// Waits until what is resident has grown by `growth` bytes beyond `before`: a thread is well into inflating.
 [[nodiscard]] inline bool WaitForGrowth(std::int64_t before, std::int64_t growth) {
   return WaitUntil([&] { return MemoryStatus("VmRSS:") - before > growth; });
-}
-
-/// How long `work` takes.
-inline std::chrono::steady_clock::duration TimeOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::steady_clock::now() - start;
 }
 
 /// Far below any of the claims, far above what the real bytes and the tools take.

@@ -158,10 +158,14 @@ TEST_F(FileThread, AnHonestEntryTakesNoMoreThanItsOwnSizeAtThePeak) {
 TEST_F(FileThread, StoppingDoesNotWaitForAnEntryToInflate) {
   const Request request = PackRequest(WriteZipPack({{"big", Bytes(std::size_t{512} << 20, 0)}}));
   request->progress = [this](AsyncFileOperateCallback& entry) { delivered += entry.resName; };
-  const std::int64_t before = MemoryStatus("VmRSS:");
-  manager.AddFileOperate(request);
-  ASSERT_TRUE(WaitForGrowth(before, std::int64_t{16} << 20));
-  EXPECT_LT(TimeOf([&] { manager.OnDestory(); }), 100ms);
+  // Waiting for the whole entry would take all of it at the peak.
+  EXPECT_LT(PeakGrowthOf([&] {
+              const std::int64_t before = MemoryStatus("VmRSS:");
+              manager.AddFileOperate(request);
+              ASSERT_TRUE(WaitForGrowth(before, std::int64_t{16} << 20));
+              manager.OnDestory();
+            }),
+            std::int64_t{256} << 20);
   manager.ProcessMsg();
   EXPECT_EQ(delivered, "") << "the entry cut short is not delivered";
 }

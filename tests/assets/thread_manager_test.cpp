@@ -125,14 +125,18 @@ TEST_F(Threads, AnAtlasTakesTheMemoryOfItsRealBytesAndNoMoreThanTheCap) {
 
 TEST_F(Threads, StoppingDoesNotWaitForAnAtlasToInflate) {
   Bytes atlas = WriteAtlas(4, {{"a", {}}});
-  atlas.resize(std::size_t{200} << 20);
+  atlas.resize(std::size_t{250} << 20);
   WriteFile(Path("big.zip"), WriteZip({{"a.pvr", atlas}}));
   atlas = {};
-  const std::int64_t before = MemoryStatus("VmRSS:");
-  Load("big", "a.pvr");
-  manager.Init(1);
-  ASSERT_TRUE(WaitForGrowth(before, std::int64_t{16} << 20));
-  EXPECT_LT(TimeOf([&] { manager.OnDestory(); }), 100ms);
+  // Waiting for the whole atlas would take all of it at the peak.
+  EXPECT_LT(PeakGrowthOf([&] {
+              const std::int64_t before = MemoryStatus("VmRSS:");
+              Load("big", "a.pvr");
+              manager.Init(1);
+              ASSERT_TRUE(WaitForGrowth(before, std::int64_t{16} << 20));
+              manager.OnDestory();
+            }),
+            std::int64_t{160} << 20);
   manager.ProcessMsg();
   EXPECT_EQ(heard.Size(), 0U) << "the atlas cut short is not handed on";
   EXPECT_THAT(manager.pvrLoadEvtDict(), IsEmpty());
