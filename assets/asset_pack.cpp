@@ -48,8 +48,7 @@ std::vector<AssetPack::Entry> AssetPack::ReadTable(std::string outputDirectory) 
 bool AssetPack::Extract(const Entry& entry, const std::stop_token& stop) {
   /// The most that is written between two looks at a stop.
   static constexpr std::int64_t kChunk = 1 << 20;
-  CreateDirectories(m_outputDirectory);
-  FileReplacement file(m_outputDirectory, entry.name);
+  FileReplacement file(m_outputDirectory, entry.name, InTheWay::Refuse);
   for (std::int64_t left = entry.size; left > 0; left -= kChunk) {
     if (stop.stop_requested()) return false;
     file.Write(TakeMasked(std::min(left, kChunk)));

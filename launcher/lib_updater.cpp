@@ -158,6 +158,11 @@ bool LibUpdater::OnLoadRemoteVersion(const WebRequest& request, bool bSuccess) {
     mstrContent = request.Text();
     mDestVersions = ParserResVersionList(mstrContent);
     return true;
+  } catch (const ArgumentError&) {
+    // A list that names its files so that no update could follow it to the end: fetching it again would loop.
+    GameLog::LogError(failure + ",error=" + CurrentError().Text());
+    mDestVersions.reset();
+    return true;
   } catch (const Error&) {
     GameLog::LogError(failure + ",error=" + CurrentError().Text());
     return false;
@@ -183,7 +188,7 @@ Routine LibUpdater::UpdateCompare(Shared updater) {
 
   bool forgotten = changed.empty();  // Once, before the first file is replaced.
   for (;;) {
-    forgotten = forgotten || updater->ForgetChangedFiles(wanted);
+    forgotten = forgotten || updater->ForgetChangedFiles(changed);
     updater->mIsDownloadSuc = forgotten;
     if (forgotten) {
       for (const LibVersionData& file : changed) co_await Download(updater, file);
@@ -202,17 +207,13 @@ Routine LibUpdater::UpdateCompare(Shared updater) {
   GameLog::LogWarning("[LibUpdater] complete lib update.");
 }
 
+/// The list names only files under the storage (`ParserResVersionList`).
 Routine LibUpdater::Download(Shared updater, LibVersionData file) {
   const std::string url = VersionFolderUrl() + file.idField;
-  if (auto target = JoinUnderRoot(LaunchInfo::OutsideABPath(), file.idField)) {
-    const auto onComplete = [updater, file](WebRequest& request, bool success) {
-      return updater->OnDownLoadComplete(request, success, file);
-    };
-    co_await WWWLoader::SaveServerUrl(url, std::move(*target), Recording(updater, onComplete));
-  } else {
-    updater->mStepDone = false;
-    GameLog::LogError("[LibUpdater] download failed, filePath=" + url);
-  }
+  const auto onComplete = [updater, file](WebRequest& request, bool success) {
+    return updater->OnDownLoadComplete(request, success, file);
+  };
+  co_await WWWLoader::SaveServerUrl(url, LaunchInfo::OutsideABPath(), file.idField, Recording(updater, onComplete));
   updater->mIsDownloadSuc = updater->mIsDownloadSuc && updater->mStepDone;
 }
 
@@ -236,7 +237,10 @@ bool LibUpdater::OnDownLoadComplete(WebRequest& request, bool bSuccess, const Li
     GameLog::LogError("[LibUpdater] download failed, filePath=" + url + ",exception=" + CurrentError().Text());
     return false;
   }
-  for (std::string folder = file.idField; !folder.empty();) m_changedDirectories.insert(folder = DirectoryOf(folder));
+  // The folders of the file, where its rename and whatever it moved aside took place.
+  for (std::string folder = PlainRelativePath(file.idField).value(); !folder.empty();) {
+    m_changedDirectories.insert(folder = DirectoryOf(folder));
+  }
   return true;
 }
 
@@ -244,11 +248,13 @@ void LibUpdater::CompleteLibUpdate() const { mLibUpdateFinishCallBack(mNeedResta
 
 void LibUpdater::WriteLocalLibVersion() const { SaveLocalList(mstrContent, m_changedDirectories); }
 
-bool LibUpdater::ForgetChangedFiles(const VersionList& wanted) const {
+bool LibUpdater::ForgetChangedFiles(const std::vector<LibVersionData>& changed) const {
+  StoredPaths replaced;
+  for (const LibVersionData& file : changed) replaced.Add(file.idField);
   std::vector<LibVersionData> kept;
   if (mSourceVersions) {
     for (const std::string& id : mSourceVersions->Keys()) {
-      if (!wanted.ContainsKey(id) || IsUnchanged(wanted[id])) kept.push_back((*mSourceVersions)[id]);
+      if (!replaced.Clash(id)) kept.push_back((*mSourceVersions)[id]);
     }
   }
   return SaveLocalList(VersionListText(kept), {});

@@ -15,7 +15,10 @@ namespace quar {
 /// However the process ends, each file is whole, old or new, and the local list in storage names no digest that its
 /// file lacks: before the first file is replaced, the list there loses every file that the update will replace, and
 /// only at the end does it become the server's. So the next boot fetches every file that differs from the server's
-/// list, also one whose release the server has withdrawn in favour of an older one.
+/// list, also one whose release the server has withdrawn in favour of an older one. A file or folder in storage that
+/// stands where the new list needs a folder or a file is removed as the new file takes its place. A remote list that
+/// names one stored file twice, or a file where another needs a folder, is refused with an error and the update
+/// ends without changing anything, since no update could follow it to the end.
 class LibUpdater {
  public:
   /// The flag says whether any file other than the Lua scripts has changed.
@@ -59,9 +62,10 @@ class LibUpdater {
   bool OnDownLoadComplete(WebRequest& request, bool bSuccess, const LibVersionData& file);
   bool IsUnchanged(const LibVersionData& file) const;
   void WriteLocalLibVersion() const;
-  /// Saves the local list without the files that differ in `wanted`, the remote list. False when it cannot, and then
-  /// no file may be replaced.
-  bool ForgetChangedFiles(const VersionList& wanted) const;
+  /// Saves the local list without the files that the update replaces, and without those that stand in their way (a
+  /// file where a folder of theirs must be, or a folder where one of them goes), which go as they are put in place.
+  /// False when it cannot, and then no file may be replaced.
+  bool ForgetChangedFiles(const std::vector<LibVersionData>& changed) const;
   void CompleteLibUpdate() const;
 
   bool mIsReload;

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "launcher/xml_parser.h"
+#include "platform/system/file_system.h"
 
 namespace quar {
 namespace {
@@ -14,6 +15,24 @@ std::nullopt_t NotAList(std::string_view warning) {
 
 }  // namespace
 
+std::optional<std::string> StoredPaths::Clash(std::string_view id) const {
+  const auto plain = PlainRelativePath(id);
+  if (!plain) return std::nullopt;
+  if (const auto file = m_files.find(*plain); file != m_files.end()) return file->second;
+  if (const auto folder = m_folders.find(*plain); folder != m_folders.end()) return folder->second;
+  for (std::string up = DirectoryOf(*plain); !up.empty(); up = DirectoryOf(up)) {
+    if (const auto file = m_files.find(up); file != m_files.end()) return file->second;
+  }
+  return std::nullopt;
+}
+
+void StoredPaths::Add(const std::string& id) {
+  const auto plain = PlainRelativePath(id);
+  if (!plain) return;
+  m_files.emplace(*plain, id);
+  for (std::string up = DirectoryOf(*plain); !up.empty(); up = DirectoryOf(up)) m_folders.emplace(up, id);
+}
+
 std::optional<VersionList> ParserResVersionList(std::string_view strContent) {
   if (strContent.empty()) return NotAList("ParserResVersionList error");
   const std::size_t start = strContent.find('<');
@@ -22,10 +41,16 @@ std::optional<VersionList> ParserResVersionList(std::string_view strContent) {
   if (root->Children("VersionAssets").empty()) return NotAList("ParserResVersionList Parser no node error");
 
   VersionList list;
+  StoredPaths stored;
   for (const auto& assets : root->Children("VersionAssets")) {
     for (const auto& asset : assets->Children("VersionAsset")) {
       const std::string id = asset->Attribute("ID");
-      if (list.ContainsKey(id)) throw ArgumentError("the version list names " + id + " twice");
+      if (!PlainRelativePath(id)) throw ArgumentError("the version list names \"" + id + "\", no file of the storage");
+      if (const auto earlier = stored.Clash(id)) {
+        throw ArgumentError(*earlier == id ? "the version list names " + id + " twice"
+                                           : "the version list names both " + *earlier + " and " + id);
+      }
+      stored.Add(id);
       const std::string path = asset->Attribute("Path");
       const std::string md5 = asset->Attribute("Md5");
       list.Add(id, {id, path, md5});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,8 +19,24 @@ struct LibVersionData {
 /// By ID, in the document's order.
 using VersionList = DictionaryEx<std::string, LibVersionData>;
 
-/// None, with a warning, for a text that is not a version list at all. A repeated ID, an attribute without a value and
-/// a text that the XML reader rejects all throw.
+/// The files that some list entries store, and the folders on their way, so that another entry can be told apart:
+/// two IDs may name one stored file ("./x" and "x"), or a file where a folder must be ("x" and "x/y").
+class StoredPaths {
+ public:
+  /// The ID of an entry added before that `id` clashes with, or none. An ID that names no file under the storage
+  /// (`PlainRelativePath`) clashes with nothing.
+  std::optional<std::string> Clash(std::string_view id) const;
+  void Add(const std::string& id);
+
+ private:
+  std::map<std::string, std::string, std::less<>> m_files;    ///< The IDs by the files they store.
+  std::map<std::string, std::string, std::less<>> m_folders;  ///< The first ID under each folder.
+};
+
+/// None, with a warning, for a text that is not a version list at all. An attribute without a value and a text that
+/// the XML reader rejects throw. So does, as an `ArgumentError` that names the entry, a list that no update could
+/// follow to its end: one with an ID that names no file under the storage (empty, absolute or with a ".." step), or
+/// with an entry that clashes with an earlier one (`StoredPaths`), such as a repeated ID.
 std::optional<VersionList> ParserResVersionList(std::string_view strContent);
 
 /// The text of a list of these files, in this order, which `ParserResVersionList` reads back as they are. The reader

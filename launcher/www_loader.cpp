@@ -49,9 +49,10 @@ Routine WWWLoader::SendServerUrl(std::string url, WebRequestDownLoadFile downLoa
   return Refuse(WebRequest(std::move(url)), std::move(downLoadCallBack));
 }
 
-Routine WWWLoader::SaveServerUrl(std::string url, std::string target, WebRequestDownLoadFile downLoadCallBack) {
+Routine WWWLoader::SaveServerUrl(std::string url, std::string root, std::string name,
+                                 WebRequestDownLoadFile downLoadCallBack) {
   if (!IsWebAddress(url)) return Refuse(WebRequest(std::move(url)), std::move(downLoadCallBack));
-  return Perform(WebRequest::ToFile(std::move(url), std::move(target)), std::move(downLoadCallBack), 0,
+  return Perform(WebRequest::ToFile(std::move(url), std::move(root), std::move(name)), std::move(downLoadCallBack), 0,
                  OnFailure::Warn);
 }
 

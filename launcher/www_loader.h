@@ -26,8 +26,9 @@ class WWWLoader : public Script {
   /// a frame later as a network error would, with the warning of `SendUrl`, and reads nothing: the callback gets false
   /// and a request that was never sent, whose status, body and error text are empty.
   static Routine SendServerUrl(std::string url, WebRequestDownLoadFile downLoadCallBack);
-  /// The same, with the body saved beside `target` (`WebRequest::ToFile`) in place of memory.
-  static Routine SaveServerUrl(std::string url, std::string target, WebRequestDownLoadFile downLoadCallBack);
+  /// The same, with the body saved for `name` under `root` (`WebRequest::ToFile`) in place of memory.
+  static Routine SaveServerUrl(std::string url, std::string root, std::string name,
+                               WebRequestDownLoadFile downLoadCallBack);
   /// A form POST.
   static Routine PostUrl(std::string url, std::string_view postData, WebRequestDownLoadFile downLoadCallBack,
                          int timeout);

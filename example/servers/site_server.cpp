@@ -12,7 +12,7 @@ SiteServer::SiteServer(const std::string& directory, const Interceptor& intercep
         routes.set_mount_point("/", directory);
         routes.set_pre_routing_handler([this, intercept](const httplib::Request& request, httplib::Response& response) {
           {
-            const std::scoped_lock lock(m_lock);
+            const MutexLock lock(m_lock);
             m_requests.push_back(request.path);
           }
           using enum httplib::Server::HandlerResponse;
@@ -21,7 +21,7 @@ SiteServer::SiteServer(const std::string& directory, const Interceptor& intercep
       }) {}
 
 std::vector<std::string> SiteServer::TakeRequests() {
-  const std::scoped_lock lock(m_lock);
+  const MutexLock lock(m_lock);
   return std::exchange(m_requests, {});
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "example/servers/http_server.h"
+#include "platform/base/mutex.h"
 
 namespace quar::example {
 
@@ -21,11 +21,11 @@ class SiteServer {
   std::string Url() const { return m_server.Url(); }
 
   /// The paths asked for since the last call, in order.
-  std::vector<std::string> TakeRequests();
+  std::vector<std::string> TakeRequests() EXCLUDES(m_lock);
 
  private:
-  std::mutex m_lock;
-  std::vector<std::string> m_requests;
+  Mutex m_lock;
+  std::vector<std::string> m_requests GUARDED_BY(m_lock);
   HttpServer m_server;
 };
 

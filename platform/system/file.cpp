@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,26 @@ void File::Write(ByteView bytes) {
 
 void File::Sync() {
   Checked("sync", m_path, [&] { return fsync(m_descriptor); });
+}
+
+void File::Lock() {
+  Checked("lock", m_path, [&] { return flock(m_descriptor, LOCK_EX); });
+}
+
+bool File::TryLock() {
+  while (flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return false;
+    if (errno != EINTR) throw IoError("cannot lock " + m_path + ": " + std::generic_category().message(errno));
+  }
+  return true;
+}
+
+bool File::IsAt(const File& directory, const std::string& name) const {
+  struct stat own{};
+  struct stat named{};
+  Checked("measure", m_path, [&] { return fstat(m_descriptor, &own); });
+  return fstatat(directory.m_descriptor, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         named.st_dev == own.st_dev && named.st_ino == own.st_ino;
 }
 
 }  // namespace quar

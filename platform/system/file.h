@@ -37,6 +37,14 @@ class File {
   /// For the calls that work beneath a directory. It stays the file's.
   int Descriptor() const { return m_descriptor; }
 
+  /// Takes the advisory lock that other processes see, for as long as the file is open, waiting while another holds
+  /// it. It guards unfinished files from the start-up clean-up of a second player on the same storage.
+  void Lock();
+  /// The same without waiting: false while another open file holds the lock.
+  bool TryLock();
+  /// True while `name` in the open `directory` is this open file, and not one made in its place, a link or nothing.
+  bool IsAt(const File& directory, const std::string& name) const;
+
  private:
   std::string m_path;
   int m_descriptor;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/bytes.h"
 #include "platform/system/file.h"
@@ -31,18 +32,36 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 /// absolute, hold a ".." step (with either kind of slash) or a zero byte, or name a directory.
 std::optional<std::string> JoinUnderRoot(std::string_view root, std::string_view name);
 
-/// A new file beside `path` that takes its place at `Keep`, so that at any moment `path` holds either the whole old
-/// file or the whole new one. Until then `path` is untouched. A file that is never kept is removed by the destructor,
-/// or, if the process dies first, by `RemoveUnfinishedFiles` at the next start. One thread at a time, whichever it is.
+/// The steps of a name from outside, joined by "/" without empty and "." steps: "./a//b" gives "a/b". None where
+/// `JoinUnderRoot` refuses the name. Two names with the same steps name the same file under any root.
+std::optional<std::string> PlainRelativePath(std::string_view name);
+
+/// What a replacement beneath a root does with what stands where its path needs a folder (a file or a link) or where
+/// its file goes (a folder).
+enum class InTheWay {
+  /// It is an `IoError` of the replacement, and nothing is changed there: for a folder that belongs to someone else.
+  Refuse,
+  /// It stays untouched until `Keep`, which renames it aside and hands it to `RemoveSoon`: for storage whose shape
+  /// follows a list from outside.
+  Clear,
+};
+
+/// A new file that takes the place of `path` at `Keep`, so that at any moment `path` holds either the whole old file or
+/// the whole new one. Until then `path` is untouched. A file that is never kept is removed by the destructor, or, if
+/// the process dies first, by `RemoveUnfinishedFiles` at a later start. The process holds the file's lock while it is
+/// open, so no other process's clean-up takes it. One thread at a time, whichever it is.
 class FileReplacement {
  public:
-  /// The directory must exist.
+  /// Beside `path`, whose directory must exist.
   explicit FileReplacement(std::string path);
-  /// The file `name` beneath `root`, for a name that came from outside. The directories that it names are made where
-  /// they are missing, and no step of it is followed if it is a link, so that whatever links lie under `root`, nothing
-  /// outside it is written. A name that `JoinUnderRoot` refuses, or a step that is a link or no directory, is an
-  /// `IoError`. `root` must exist.
-  FileReplacement(const std::string& root, std::string_view name);
+  /// The file `name` beneath `root`, for a name that came from outside; `root` is made when missing. A name that
+  /// `PlainRelativePath` refuses is an `ArgumentError`. Each folder step is opened in the one before it without
+  /// following a link, and the file is written and renamed relative to the open folder, so that whatever links lie
+  /// under `root`, nothing outside it is written or removed; a link where the file goes is replaced, never written
+  /// through. With `Refuse` the missing folders are made at once and the new file is written where it goes; with
+  /// `Clear` it is written in the deepest folder of its path that already stands, and `Keep` clears the way and makes
+  /// the missing folders.
+  FileReplacement(const std::string& root, std::string_view name, InTheWay inTheWay);
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
   ~FileReplacement();
@@ -50,17 +69,18 @@ class FileReplacement {
   void Write(ByteView bytes);
   /// Returns once everything written has reached the disk.
   void Sync();
-  /// Syncs what is not yet synced and renames the file to the path. Once only.
+  /// Syncs what is not yet synced and renames the file to the path, after clearing its way with `Clear`. An `IoError`
+  /// leaves the path as it was, but what stood in its way may be gone. Once only.
   void Keep();
 
  private:
-  FileReplacement(std::string path, std::unique_ptr<File> directory, std::string name);
-
-  std::string m_path;                 ///< For messages.
-  std::unique_ptr<File> m_directory;  ///< Where the file is, held open so that no later step resolves the path again.
-  std::string m_name;                 ///< The file's name in it.
-  std::string m_unfinished;           ///< The new file's name in it.
-  File m_file;
+  std::string m_path;                       ///< For messages.
+  std::shared_ptr<const File> m_root;       ///< With `Clear` only: where `Keep` walks `m_folders` again.
+  std::vector<std::string> m_folders;       ///< The folder steps beneath the root, with `Clear`.
+  std::shared_ptr<const File> m_directory;  ///< Where the new file is, held open so that no step resolves again.
+  std::string m_name;                       ///< The file's name in the folder where it goes.
+  std::string m_unfinished;                 ///< The new file's name in `m_directory`.
+  std::unique_ptr<File> m_file;
   bool m_synced = false;
   bool m_kept = false;
 };
@@ -71,8 +91,13 @@ void ReplaceFile(const std::string& path, ByteView bytes);
 /// Makes the renames in a directory survive a loss of power.
 void SyncDirectory(const std::string& path);
 
-/// Deletes the files of `FileReplacement`s under `root` that earlier processes left when they were killed. It never
-/// fails.
+/// Removes an unkept replacement on a thread of its own, so that the caller does not wait on the disk; what a `Clear`
+/// moves aside goes the same way. What the process leaves when it ends is the next clean-up's. It never fails.
+void RemoveSoon(std::unique_ptr<FileReplacement> unkept);
+
+/// Deletes the unfinished files of `FileReplacement`s under `root`, and what they moved aside, that no open file
+/// still holds: what killed processes left. Those of running processes, this one's and another player's on the
+/// same storage, stay. It never fails.
 void RemoveUnfinishedFiles(const std::string& root);
 
 }  // namespace quar

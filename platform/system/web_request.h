@@ -10,16 +10,23 @@
 
 namespace quar {
 
-struct WebTransfer;
+class WebTransfer;
+struct WebOrder;
+struct WebResult;
 class SavedBody;
 
 /// What every request takes when it is made. Main thread only.
 struct WebSettings {
-  /// A transfer that neither receives nor sends a byte for this long ends as a network error, as a link that dies
-  /// without a reset would otherwise hold it for ever. A slow transfer that keeps moving is never cut.
-  static constexpr std::chrono::seconds kStallLimit{30};
+  /// The low-speed rule: a transfer that moves less than `kLowSpeedBytes` (1 KiB) in any `kLowSpeedWindow` (30 s) of
+  /// its life, counting from its start and the bytes of the body, the headers and the upload together, ends as a
+  /// network error, "less than 1024 bytes moved in 30 s". A link that dies without a reset, or a server or proxy that
+  /// drips a byte now and then, would otherwise hold it for ever. A slow but real link keeps well above it: a mobile
+  /// link of a few KiB a second moves a hundred times as much in a window.
+  static constexpr std::chrono::seconds kLowSpeedWindow{30};
+  static constexpr std::int64_t kLowSpeedBytes = 1024;
 
-  std::chrono::milliseconds stallLimit = kStallLimit;
+  std::chrono::milliseconds lowSpeedWindow = kLowSpeedWindow;
+  std::int64_t lowSpeedBytes = kLowSpeedBytes;
   /// A PEM file of the certificate authorities that HTTPS trusts; empty for the system's store.
   std::string trustedCertificates;
 };
@@ -33,17 +40,18 @@ class WebRequest {
  public:
   /// Spaces and non-ASCII characters in `url` are escaped on the wire.
   explicit WebRequest(std::string url);
-  WebRequest(WebRequest&&) = default;
+  WebRequest(WebRequest&&) noexcept;
   ~WebRequest();
 
   static WebRequest Post(std::string url, Bytes body, std::string contentType);
   /// Sends `text`, escaped, as a form body.
   static WebRequest PostForm(std::string url, std::string_view text);
-  /// A GET whose body goes to a new file beside `target` as it arrives, in place of memory, with missing folders
-  /// made. The transfer's thread computes the body's MD5 digest on the way and syncs the file at the end, and only
-  /// `KeepFile` puts it in place of `target`. A body that is not kept is removed by the transfer's thread once the
-  /// request is destroyed, or, if the process dies first, by `RemoveUnfinishedFiles`.
-  static WebRequest ToFile(std::string url, std::string target);
+  /// A GET whose body goes to a new file for `name` under `root` (a `FileReplacement`) in place of memory. The
+  /// transfer's thread computes the body's MD5 digest on the way and syncs the file at the end, and only `KeepFile`
+  /// puts it in place, clearing its way below `root`. A body that is not kept goes to `RemoveSoon` when the request
+  /// is destroyed, or, if the process dies first, to `RemoveUnfinishedFiles`. A name that leaves `root` is an
+  /// `ArgumentError`.
+  static WebRequest ToFile(std::string url, std::string root, std::string name);
 
   static WebSettings& Settings();
 
@@ -77,14 +85,18 @@ class WebRequest {
   /// For `ToFile`, the digest of the body once all of it is on disk. Otherwise an `IoError`: the one that stopped the
   /// writing, if any.
   const Md5Digest& SavedMd5() const;
-  /// For `ToFile`, renames the saved body to the target. An `IoError` leaves the target as it was.
+  /// For `ToFile`, renames the saved body to the target. An `IoError` leaves the target as it was. Once only.
   void KeepFile();
 
  private:
+  /// None until the transfer is done. The result passes from the transfer to the request at the first look.
+  WebResult* Result() const;
   SavedBody& Saved() const;
 
-  std::shared_ptr<WebTransfer> m_transfer;
-  bool m_sent = false;
+  std::string m_url;
+  std::unique_ptr<WebOrder> m_order;        ///< Until it is sent.
+  std::shared_ptr<WebTransfer> m_transfer;  ///< Once it is sent.
+  mutable std::unique_ptr<WebResult> m_result;
 };
 
 }  // namespace quar

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <list>
-#include <mutex>
 
 #include <curl/curl.h>
 #include <fmt/core.h>
@@ -46,52 +46,103 @@ std::string WireUrl(std::string_view url) {
 }
 
 /// Into memory, or piece by piece into a saved body.
-void ReadLocalFile(const std::string& path, WebTransfer& transfer) {
-  if (!transfer.saved) {
-    transfer.body = ReadFile(path);
+void ReadLocalFile(const std::string& path, WebResult& result) {
+  if (!result.saved) {
+    result.body = ReadFile(path);
     return;
   }
   File file(path, File::Mode::Read);
   Bytes piece(kPieceSize);
-  for (std::int64_t left = file.Size(); left > 0 && !transfer.saved->HasFailed(); left -= kPieceSize) {
+  std::int64_t left = file.Size();
+  result.saved->Expect(static_cast<std::uint64_t>(left));
+  for (; left > 0 && !result.saved->HasFailed(); left -= kPieceSize) {
     const MutableByteView into = MutableByteView(piece).first(static_cast<std::size_t>(std::min(left, kPieceSize)));
     file.Read(into);
-    transfer.saved->Add(into);
+    result.saved->Add(into);
   }
 }
 
-/// Hands the transfer to the request, with a saved body on disk or gone.
-void Complete(WebTransfer& transfer) {
-  if (SavedBody* const saved = transfer.saved.get()) {
-    if (transfer.networkError.empty() && transfer.status < 400) {
+WebResult NewResult(const WebOrder& order) {
+  WebResult result;
+  if (const auto& target = order.target) result.saved = std::make_unique<SavedBody>(target->root, target->name);
+  return result;
+}
+
+/// Hands the result to the request, with a saved body on disk or gone.
+void Complete(WebTransfer& transfer, WebResult result) {
+  if (SavedBody* const saved = result.saved.get()) {
+    if (result.networkError.empty() && result.status < 400) {
       saved->Finish();
     } else {
       saved->Discard();
     }
   }
-  transfer.done = true;
+  transfer.Hand(std::move(result));
 }
+
+/// The low-speed rule over a sliding window: the totals moved, noted at each turn. Marks closer together than a
+/// thirty-second of the window are merged into the later one, so that a fast transfer keeps few; that can only count
+/// bytes as later than they came, never cut a transfer that kept to the rule.
+class SpeedWatch {
+ public:
+  SpeedWatch(const WebSettings& settings, Steady::time_point start)
+      : m_window(settings.lowSpeedWindow), m_least(settings.lowSpeedBytes), m_marks{{start, 0}} {}
+
+  void Note(Steady::time_point now, std::int64_t total) {
+    if (total == m_marks.back().total) return;
+    if (m_marks.size() >= 2 && now - m_marks[m_marks.size() - 2].at < m_window / 32) {
+      m_marks.back() = {now, total};
+    } else {
+      m_marks.push_back({now, total});
+    }
+    // The first mark stays the last one at or before the window's start.
+    while (m_marks.size() >= 2 && m_marks[1].at <= now - m_window) m_marks.pop_front();
+  }
+
+  /// When the last window will hold too little, if nothing more moves.
+  Steady::time_point Deadline() const {
+    const std::int64_t total = m_marks.back().total;
+    const auto first = std::ranges::find_if(m_marks, [&](const Mark& mark) { return mark.total > total - m_least; });
+    return first->at + m_window;
+  }
+
+  std::string Failure() const {
+    return fmt::format("less than {} bytes moved in {:g} s", m_least, std::chrono::duration<double>(m_window).count());
+  }
+
+ private:
+  struct Mark {
+    Steady::time_point at;
+    std::int64_t total;
+  };
+
+  std::chrono::milliseconds m_window;
+  std::int64_t m_least;
+  std::deque<Mark> m_marks;
+};
 
 /// A transfer for as long as libcurl works on it.
 class HttpTransfer {
  public:
-  HttpTransfer(CURLM* multi, std::shared_ptr<WebTransfer> transfer) : m_multi(multi), m_transfer(std::move(transfer)) {
-    Set(CURLOPT_URL, WireUrl(m_transfer->url).c_str());
+  HttpTransfer(CURLM* multi, std::shared_ptr<WebTransfer> transfer, WebResult result)
+      : m_multi(multi), m_transfer(std::move(transfer)), m_result(std::move(result)) {
+    const WebOrder& order = m_transfer->Order();
+    Set(CURLOPT_URL, WireUrl(order.url).c_str());
     Set(CURLOPT_PROTOCOLS_STR, "http,https");
     // Or whoever sits on the network could answer in place of the server that the address names.
-    Set(CURLOPT_REDIR_PROTOCOLS_STR, LowerCase(m_transfer->url).starts_with("https:") ? "https" : "http,https");
+    Set(CURLOPT_REDIR_PROTOCOLS_STR, LowerCase(order.url).starts_with("https:") ? "https" : "http,https");
     Set(CURLOPT_FOLLOWLOCATION, 1L);
     Set(CURLOPT_MAXREDIRS, 32L);
     Set(CURLOPT_NOSIGNAL, 1L);
-    Set(CURLOPT_TIMEOUT, static_cast<long>(std::max(m_transfer->timeoutSeconds, 0)));
-    if (const std::string& trusted = m_transfer->settings.trustedCertificates; !trusted.empty()) {
+    Set(CURLOPT_TIMEOUT, static_cast<long>(std::max(order.timeoutSeconds, 0)));
+    if (const std::string& trusted = order.settings.trustedCertificates; !trusted.empty()) {
       Set(CURLOPT_CAINFO, trusted.c_str());
     }
     Set(CURLOPT_BUFFERSIZE, static_cast<long>(kPieceSize));
     Set(CURLOPT_ERRORBUFFER, m_error.data());
     Set(CURLOPT_WRITEFUNCTION, &Receive);
     Set(CURLOPT_WRITEDATA, this);
-    if (const auto& upload = m_transfer->upload) {
+    if (const auto& upload = order.upload) {
       m_headers.reset(curl_slist_append(nullptr, ("Content-Type: " + upload->contentType).c_str()));
       Set(CURLOPT_HTTPHEADER, m_headers.get());
       Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload->body.size()));
@@ -104,29 +155,24 @@ class HttpTransfer {
   ~HttpTransfer() { curl_multi_remove_handle(m_multi, m_easy.get()); }
 
   CURL* Easy() const { return m_easy.get(); }
-  bool IsOver() const { return m_transfer->done || m_transfer->abandoned; }
+  bool IsOver() const { return m_over || m_transfer->IsAbandoned(); }
 
   void Finish(CURLcode result) {
-    if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_transfer->saved && m_transfer->saved->HasFailed())) {
+    if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_result.saved && m_result.saved->HasFailed())) {
       End({});
     } else {
       End(m_error[0] != 0 ? m_error.data() : curl_easy_strerror(result));
     }
   }
 
-  /// Ends the transfer once it has moved no byte for the stall limit.
+  /// Ends the transfer once it breaks the low-speed rule.
   void Watch(Steady::time_point now) {
     if (IsOver()) return;
-    if (const auto moved = Moved(); moved != m_moved) {
-      m_moved = moved;
-      m_lastMove = now;
-    }
-    if (now >= Deadline()) {
-      End(fmt::format("nothing moved for {:g} s", std::chrono::duration<double>(StallLimit()).count()));
-    }
+    m_speed.Note(now, Moved());
+    if (now >= Deadline()) End(m_speed.Failure());
   }
 
-  Steady::time_point Deadline() const { return m_lastMove + StallLimit(); }
+  Steady::time_point Deadline() const { return m_speed.Deadline(); }
 
  private:
   void Set(CURLoption option, auto value) {
@@ -135,38 +181,40 @@ class HttpTransfer {
     }
   }
 
-  std::chrono::milliseconds StallLimit() const { return m_transfer->settings.stallLimit; }
-
   /// The bytes received, sent and received as headers so far.
-  std::array<curl_off_t, 3> Moved() const {
-    std::array<curl_off_t, 3> moved{};
+  std::int64_t Moved() const {
+    curl_off_t received = 0;
+    curl_off_t sent = 0;
     long headers = 0;
-    curl_easy_getinfo(Easy(), CURLINFO_SIZE_DOWNLOAD_T, moved.data());
-    curl_easy_getinfo(Easy(), CURLINFO_SIZE_UPLOAD_T, &moved[1]);
+    curl_easy_getinfo(Easy(), CURLINFO_SIZE_DOWNLOAD_T, &received);
+    curl_easy_getinfo(Easy(), CURLINFO_SIZE_UPLOAD_T, &sent);
     curl_easy_getinfo(Easy(), CURLINFO_HEADER_SIZE, &headers);
-    moved[2] = headers;
-    return moved;
+    return std::int64_t{received} + sent + headers;
   }
 
   void End(std::string networkError) {
     long status = 0;
     curl_easy_getinfo(Easy(), CURLINFO_RESPONSE_CODE, &status);
-    m_transfer->status = static_cast<int>(status);
-    m_transfer->networkError = std::move(networkError);
-    Complete(*m_transfer);
+    m_result.status = static_cast<int>(status);
+    m_result.networkError = std::move(networkError);
+    m_over = true;
+    Complete(*m_transfer, std::move(m_result));
   }
 
   static std::size_t Receive(char* data, std::size_t /*one*/, std::size_t size, void* context) noexcept {
-    const auto& self = *static_cast<HttpTransfer*>(context);
-    if (SavedBody* const saved = self.m_transfer->saved.get()) {
+    auto& self = *static_cast<HttpTransfer*>(context);
+    curl_off_t announced = 0;
+    if (std::exchange(self.m_receiving, true) == false) {
+      curl_easy_getinfo(self.Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      announced = std::clamp<curl_off_t>(announced, 0, kMaxReservation);
+    }
+    if (SavedBody* const saved = self.m_result.saved.get()) {
+      if (announced > 0) saved->Expect(static_cast<std::uint64_t>(announced));
       return saved->Add(AsBytes({data, size})) ? size : CURL_WRITEFUNC_ERROR;
     }
-    Bytes& body = self.m_transfer->body;
+    Bytes& body = self.m_result.body;
     try {
-      if (curl_off_t announced = 0; body.empty()) {
-        curl_easy_getinfo(self.Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        body.reserve(static_cast<std::size_t>(std::clamp<curl_off_t>(announced, 0, kMaxReservation)));
-      }
+      if (announced > 0) body.reserve(static_cast<std::size_t>(announced));
       Append(body, AsBytes({data, size}));
       return size;
     } catch (const std::bad_alloc&) {
@@ -176,8 +224,10 @@ class HttpTransfer {
 
   CURLM* m_multi;
   std::shared_ptr<WebTransfer> m_transfer;
-  std::array<curl_off_t, 3> m_moved{};
-  Steady::time_point m_lastMove = Steady::now();
+  WebResult m_result;  ///< Built here, and handed over at the end.
+  bool m_receiving = false;
+  bool m_over = false;
+  SpeedWatch m_speed{m_transfer->Order().settings, Steady::now()};
   std::array<char, CURL_ERROR_SIZE> m_error{};
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> m_headers{nullptr, &curl_slist_free_all};
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_easy{curl_easy_init(), &curl_easy_cleanup};
@@ -186,15 +236,9 @@ class HttpTransfer {
 /// Runs all transfers through one libcurl handle, which keeps connections open between them.
 class TransferThread {
  public:
-  void Start(std::shared_ptr<WebTransfer> transfer) {
-    const std::scoped_lock lock(m_lock);
+  void Start(std::shared_ptr<WebTransfer> transfer) EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     m_waiting.push_back(std::move(transfer));
-    Wake();
-  }
-
-  void Remove(std::unique_ptr<FileReplacement> file) {
-    const std::scoped_lock lock(m_lock);
-    m_removed.push_back(std::move(file));
     Wake();
   }
 
@@ -207,11 +251,8 @@ class TransferThread {
     return multi;
   }
 
-  std::chrono::milliseconds Turn(const std::stop_token& stop) {
-    // Taken together, so that the files go after the transfers that were started before them have begun.
-    auto [waiting, removed] = TakeQueued();
-    for (const auto& transfer : waiting) Begin(transfer);
-    removed.clear();
+  std::chrono::milliseconds Turn(const std::stop_token& stop) EXCLUDES(m_lock) {
+    for (const auto& transfer : TakeWaiting()) Begin(transfer);
 
     int count = 0;
     curl_multi_perform(m_multi, &count);
@@ -228,50 +269,57 @@ class TransferThread {
     for (const HttpTransfer& transfer : m_running) wake = std::min(wake, transfer.Deadline());
     const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
     const std::stop_callback waking(stop, [this] { Wake(); });
-    curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(timeout.count()), nullptr);
+    curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(std::max(timeout.count(), std::int64_t{0})), nullptr);
     return 0ms;
   }
 
-  std::pair<std::vector<std::shared_ptr<WebTransfer>>, std::vector<std::unique_ptr<FileReplacement>>> TakeQueued() {
-    const std::scoped_lock lock(m_lock);
-    return {std::exchange(m_waiting, {}), std::exchange(m_removed, {})};
+  std::vector<std::shared_ptr<WebTransfer>> TakeWaiting() EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
+    return std::exchange(m_waiting, {});
   }
 
   void Begin(const std::shared_ptr<WebTransfer>& transfer) {
+    WebResult result = NewResult(transfer->Order());
     try {
-      const auto path = LocalPathOf(transfer->url);
+      const auto path = LocalPathOf(transfer->Order().url);
       if (!path) {
-        m_running.emplace_back(m_multi, transfer);
+        m_running.emplace_back(m_multi, transfer, std::move(result));
         return;
       }
-      ReadLocalFile(*path, *transfer);
-      transfer->status = 200;
+      ReadLocalFile(*path, result);
+      result.status = 200;
     } catch (const std::exception& error) {
-      transfer->networkError = error.what();
+      result.networkError = error.what();
     }
-    Complete(*transfer);
+    Complete(*transfer, std::move(result));
   }
 
   CURLM* m_multi = MakeMulti();
-  std::mutex m_lock;  ///< Guards `m_waiting` and `m_removed`.
-  std::vector<std::shared_ptr<WebTransfer>> m_waiting;
-  std::vector<std::unique_ptr<FileReplacement>> m_removed;  ///< Files of bodies that were not kept.
-  std::list<HttpTransfer> m_running;
+  Mutex m_lock;
+  std::vector<std::shared_ptr<WebTransfer>> m_waiting GUARDED_BY(m_lock);
+  std::list<HttpTransfer> m_running;  ///< The transfer thread's own.
   Worker m_worker{std::bind_front(&TransferThread::Turn, this)};
 };
 
 }  // namespace
 
 SavedBody::~SavedBody() {
-  if (m_file) ProcessWide<TransferThread>().Remove(std::move(m_file));
+  if (m_file) RemoveSoon(std::move(m_file));
+}
+
+void SavedBody::Expect(std::uint64_t size) {
+  try {
+    m_gathered.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, kGathered)));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool SavedBody::Add(ByteView bytes) noexcept {
   if (HasFailed()) return false;
   try {
-    if (!m_file) Open();
-    m_file->Write(bytes);
     m_hasher.Add(bytes);
+    Append(m_gathered, bytes);
+    if (m_gathered.size() >= kGathered) Flush();
     return true;
   } catch (...) {
     Fail();
@@ -282,7 +330,7 @@ bool SavedBody::Add(ByteView bytes) noexcept {
 void SavedBody::Finish() noexcept {
   if (HasFailed()) return;
   try {
-    if (!m_file) Open();
+    Flush();
     m_file->Sync();
     m_md5 = m_hasher.Finish();
   } catch (...) {
@@ -290,35 +338,56 @@ void SavedBody::Finish() noexcept {
   }
 }
 
+// On the transfer thread, so the file is gone by the time the request is done.
 void SavedBody::Discard() noexcept {
+  m_gathered = {};
   m_file.reset();
-  if (!HasFailed()) m_error = std::make_exception_ptr(IoError("nothing of " + m_target + " was saved"));
+  if (!HasFailed()) m_error = std::make_exception_ptr(IoError("nothing of " + m_name + " was saved"));
 }
 
 const Md5Digest& SavedBody::Md5() const {
-  if (!m_md5) std::rethrow_exception(m_error);
-  return *m_md5;
+  if (m_md5) return *m_md5;
+  if (m_error) std::rethrow_exception(m_error);
+  throw InvalidOperationError("the body of " + m_name + " is not saved yet");
 }
 
 void SavedBody::Keep() {
   Md5();
+  if (!m_file) throw InvalidOperationError("the body of " + m_name + " has been kept already");
   m_file->Keep();
+  m_file.reset();
 }
 
-void SavedBody::Open() {
-  CreateDirectories(DirectoryOf(m_target));
-  m_file = std::make_unique<FileReplacement>(m_target);
+/// Opens the file at the first write, so that a body that fails early leaves nothing on disk.
+void SavedBody::Flush() {
+  if (!m_file) m_file = std::make_unique<FileReplacement>(m_root, m_name, InTheWay::Clear);
+  m_file->Write(m_gathered);
+  m_gathered.clear();
 }
 
 void SavedBody::Fail() noexcept {
   m_error = std::current_exception();
+  m_gathered = {};
   m_file.reset();
+}
+
+void WebTransfer::Hand(WebResult result) {
+  {
+    const MutexLock lock(m_lock);
+    m_result = std::move(result);
+  }
+  m_done = true;
+}
+
+std::optional<WebResult> WebTransfer::Take() {
+  const MutexLock lock(m_lock);
+  return std::exchange(m_result, std::nullopt);
 }
 
 void StartTransfer(std::shared_ptr<WebTransfer> transfer) { ProcessWide<TransferThread>().Start(std::move(transfer)); }
 
 void AbandonTransfer(WebTransfer& transfer) {
-  transfer.abandoned = true;
+  transfer.Abandon();
   ProcessWide<TransferThread>().Wake();
 }
 

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/singleton.h"
@@ -123,12 +125,12 @@ TEST_F(Boot, BadDocumentsAreFetchedAgainAndABadLocalListIsIgnored) {
   WriteFile(Path("storage/LibVersion.xml"), repeated);
   Publish(oldFiles);
   AnswerNext(kCustomInfoPath, {Status(500)});
-  AnswerNext(OnSite("LibVersion.xml"), {Status(404), Body(repeated)});
+  AnswerNext(OnSite("LibVersion.xml"), {Status(404)});
   RunToMain();
   EXPECT_THAT(Downloads(), ElementsAre("a", "b"));
   EXPECT_EQ(CountLogged("E load remote CustomInfoConfig failed"), 1);
-  EXPECT_EQ(CountLogged("E load remote LibVersion failed"), 2);
-  EXPECT_EQ(CountLogged("E load local libVersion failed 2"), 3);
+  EXPECT_EQ(CountLogged("E load remote LibVersion failed"), 1);
+  EXPECT_EQ(CountLogged("E load local libVersion failed 2"), 2);
 
   Publish(newFiles);
   AnswerNext(OnSite("LibVersion.xml"), {Body(""), Body("down for maintenance"), Body("<html/>")});
@@ -184,18 +186,59 @@ TEST_F(Boot, AListThatCannotBeSavedLetsTheNextUpdateFetchItsFilesAgain) {
   EXPECT_EQ(Stored("LibVersion.xml"), WriteVersionList(small));
 }
 
-TEST_F(Boot, AHostileIdIsNeverRequestedOrTouched) {
+TEST_F(Boot, AReshapedReleaseTakesThePlaceOfWhatStandsInItsWayInStorageOnly) {
+  WriteFile(Path("outside/kept"), "outside");
+  Install({{"x", BytesOf("x, a file")}, {"d/y", BytesOf("y in d")}, {"d/e/z", BytesOf("z in d/e")}});
+  std::filesystem::create_directory_symlink(Path("outside"), Path("storage/l"));
+  const std::vector<PackedFile> reshaped = {
+      {"x/w", BytesOf("w in x")}, {"d", BytesOf("d, a file")}, {"l/kept", BytesOf("inside")}};
+  Publish(reshaped);
+  RunToMain();
+  EXPECT_TRUE(WaitUntil([&] { return StoredFiles().size() == 4; })) << "what stood in the way goes soon";
+  EXPECT_THAT(StoredFiles(), ElementsAre("LibVersion.xml", "d", "l/kept", "x/w"));
+  EXPECT_EQ(Stored("x/w") + "|" + Stored("d") + "|" + Stored("l/kept"), "w in x|d, a file|inside");
+  EXPECT_EQ(Stored("LibVersion.xml"), WriteVersionList(reshaped));
+  EXPECT_EQ(ReadText(Path("outside/kept")), "outside") << "a link in storage is replaced, not followed";
+}
+
+/// A remote list that no update could follow to its end, and what the error line says of it.
+struct UnfollowableList {
+  const char* name;
+  std::vector<PackedFile> listed;
+  const char* error;
+};
+void PrintTo(const UnfollowableList& list, std::ostream* out) { *out << list.name; }
+
+struct RefusedList : Boot, testing::WithParamInterface<UnfollowableList> {};
+
+TEST_P(RefusedList, IsNeitherFollowedNorFetchedAgain) {
   WriteFile(Path("victim"), "safe");
+  Install(oldFiles);
   Publish(oldFiles);
-  const std::string hostile =
-      WriteVersionList({{"../victim", {}}, {Path("victim"), {}}, {"x\\..\\..\\victim", {}}, oldFiles[0]});
-  AnswerNext(OnSite("LibVersion.xml"), {Body(hostile)});
-  RunUntilLogged("download failed,serverContent=");
-  EXPECT_THAT(site.TakeRequests(), ElementsAre(kConfigPath, kCustomInfoPath, OnSite("LibVersion.xml"), OnSite("a")));
-  EXPECT_EQ(CountLogged("E [LibUpdater] download failed, filePath="), 3);
-  EXPECT_THAT(StoredFiles(), ElementsAre("LibVersion.xml", "a"));
+  AnswerNext(OnSite("LibVersion.xml"), {Body(WriteVersionList(GetParam().listed))});
+  RunToMain();
+  EXPECT_THAT(site.TakeRequests(), ElementsAre(kConfigPath, kCustomInfoPath, OnSite("LibVersion.xml")));
+  EXPECT_EQ(CountLogged("E load remote LibVersion failed, url=" + site.Url() + OnSite("LibVersion.xml")), 1);
+  EXPECT_EQ(CountLogged(std::string(",error=ArgumentError: the version list names ") + GetParam().error + "---->"), 1);
+  EXPECT_THAT(StoredFiles(), ElementsAre("LibVersion.xml", "a", "b"));
+  EXPECT_EQ(Stored("LibVersion.xml"), WriteVersionList(oldFiles));
   EXPECT_EQ(ReadText(Path("victim")), "safe");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , RefusedList,
+    testing::Values(
+        UnfollowableList{
+            "OneFileTwice", {{"x.bin", BytesOf("1")}, {"./x.bin", BytesOf("2")}}, "both x.bin and ./x.bin"},
+        UnfollowableList{"ARepeatedId", {{"a", BytesOf("1")}, {"a", BytesOf("2")}}, "a twice"},
+        UnfollowableList{
+            "AStepBack", {{"a", BytesOf("1")}, {"c//../a", BytesOf("2")}}, "\"c//../a\", no file of the storage"},
+        UnfollowableList{"AFileAsAFolder", {{"x", BytesOf("1")}, {"x/y", BytesOf("2")}}, "both x and x/y"},
+        UnfollowableList{"AFolderAsAFile", {{"d/e/y", BytesOf("1")}, {"d//e", BytesOf("2")}}, "both d/e/y and d//e"},
+        UnfollowableList{
+            "TheVictim", {{"x\\..\\..\\victim", BytesOf("1")}}, "\"x\\..\\..\\victim\", no file of the storage"},
+        UnfollowableList{"AnAbsolutePath", {{"/victim", BytesOf("1")}}, "\"/victim\", no file of the storage"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Boot, TheScreenTurnsItsIconRunsTimersAndCancels) {
   Engine::RunFrame(0);

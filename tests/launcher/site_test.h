@@ -5,6 +5,7 @@
 
 #include "example/formats/release_writer.h"
 #include "example/servers/site_server.h"
+#include "platform/base/mutex.h"
 #include "tests/support/support.h"
 
 namespace quar::test {
@@ -27,8 +28,8 @@ class SiteTest : public EngineTest {
   static std::string OnSite(const std::string& name) { return example::kDownloadFolder + name; }
 
   /// The next requests for `path` get these answers in place of the file.
-  void AnswerNext(const std::string& path, std::deque<Answer> answers) {
-    const std::scoped_lock lock(m_lock);
+  void AnswerNext(const std::string& path, std::deque<Answer> answers) EXCLUDES(m_lock) {
+    const MutexLock lock(m_lock);
     m_answers[path] = std::move(answers);
   }
   static Answer Status(int status) {
@@ -56,19 +57,20 @@ class SiteTest : public EngineTest {
   }
 
  private:
-  bool Intercept(const std::string& path, httplib::Response& response) {
-    std::unique_lock lock(m_lock);
+  /// The answer runs without the lock, since it may wait.
+  bool Intercept(const std::string& path, httplib::Response& response) EXCLUDES(m_lock) {
+    MutexLock lock(m_lock);
     auto& waiting = m_answers[path];
     if (waiting.empty()) return false;
     const Answer answer = std::move(waiting.front());
     waiting.pop_front();
-    lock.unlock();
+    lock.Unlock();
     answer(response);
     return true;
   }
 
-  std::mutex m_lock;
-  std::map<std::string, std::deque<Answer>> m_answers;
+  Mutex m_lock;
+  std::map<std::string, std::deque<Answer>> m_answers GUARDED_BY(m_lock);
 
  protected:
   example::SiteServer site{Path("site"), std::bind_front(&SiteTest::Intercept, this)};

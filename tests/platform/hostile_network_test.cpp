@@ -6,6 +6,7 @@
 
 #include "example/servers/http_server.h"
 #include "platform/system/file_system.h"
+#include "platform/system/web_transfer.h"
 #include "tests/support/web_test.h"
 
 namespace quar::test {
@@ -23,7 +24,7 @@ TEST_F(HostileNetwork, ASavedBodyTakesTheTargetsPlaceOnlyWhenKept) {
     routes.Get("/new", [&](const Request&, Response& response) { response.body = body; });
   });
   WriteFile(Path("d/target"), "old");
-  WebRequest saved = Finish(WebRequest::ToFile(server.Url("/new"), Path("d/target")));
+  WebRequest saved = Finish(WebRequest::ToFile(server.Url("/new"), Path("d"), "target"));
   EXPECT_EQ(saved.SavedMd5(), Md5(AsBytes(body)));
   EXPECT_THAT(saved.Body(), IsEmpty());
   EXPECT_EQ(ReadText(Path("d/target")), "old");
@@ -33,26 +34,33 @@ TEST_F(HostileNetwork, ASavedBodyTakesTheTargetsPlaceOnlyWhenKept) {
   EXPECT_THAT(FilesUnder(Path("d")), ElementsAre("target"));
 
   for (const std::string& source : {server.Url("/new"), Path("d/target")}) {
-    EXPECT_EQ(Finish(WebRequest::ToFile(source, Path("e/f/target"))).SavedMd5(), Md5(AsBytes(body))) << source;
+    EXPECT_EQ(Finish(WebRequest::ToFile(source, Path("e"), "f/target")).SavedMd5(), Md5(AsBytes(body))) << source;
   }
-  const WebRequest missing = Finish(WebRequest::ToFile(server.Url("/missing"), Path("e/f/target")));
+  const WebRequest missing = Finish(WebRequest::ToFile(server.Url("/missing"), Path("e"), "f/target"));
   EXPECT_TRUE(missing.IsHttpError());
   EXPECT_THROW(missing.SavedMd5(), IoError);
   EXPECT_TRUE(WaitUntil([&] { return FilesUnder(Path("e")).empty(); })) << "a body that is not kept is removed";
 }
 
-TEST_F(HostileNetwork, ABodyThatIsNotKeptIsRemovedOffTheMainThread) {
+TEST_F(HostileNetwork, ABodyThatIsNotKeptGoesSoonWhateverTheTransferThreadDoes) {
   WriteFile(Path("source"), "new");
-  std::optional<WebRequest> unkept = Finish(WebRequest::ToFile(Path("source"), Path("d/target")));
-  ASSERT_THAT(FilesUnder(Path("d")), SizeIs(1));
+  std::vector<WebRequest> unkept;
+  for (const char* name : {"a", "b/c", "d"})
+    unkept.push_back(Finish(WebRequest::ToFile(Path("source"), Path("d"), name)));
+  ASSERT_THAT(FilesUnder(Path("d")), SizeIs(3));
   // Reading a pipe that has no writer holds the transfer thread.
   ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
   WebRequest held(Path("pipe"));
   host->StartRoutine(held.Send());
-  unkept.reset();
-  EXPECT_THAT(FilesUnder(Path("d")), SizeIs(1)) << "the main thread does not wait on the disk";
-  close(open(Path("pipe").c_str(), O_WRONLY));
+  unkept.clear();
   EXPECT_TRUE(WaitUntil([&] { return FilesUnder(Path("d")).empty(); }));
+  close(open(Path("pipe").c_str(), O_WRONLY));
+}
+
+TEST_F(HostileNetwork, ABodyAsksForItsDigestOnlyOnceItIsOver) {
+  const SavedBody body(Path("d"), "x");
+  EXPECT_THROW(body.Md5(), InvalidOperationError);
+  EXPECT_THROW(WebRequest::ToFile(Path("source"), Path("d"), "../x"), ArgumentError);
 }
 
 TEST_F(HostileNetwork, ABodyThatCannotBeSavedIsNoNetworkError) {
@@ -60,29 +68,38 @@ TEST_F(HostileNetwork, ABodyThatCannotBeSavedIsNoNetworkError) {
     routes.Get("/new", [&](const Request&, Response& response) { response.body = "new"; });
   });
   WriteFile(Path("taken"), "a file, not a folder");
-  const WebRequest request = Finish(WebRequest::ToFile(server.Url("/new"), Path("taken/target")));
+  const WebRequest request = Finish(WebRequest::ToFile(server.Url("/new"), Path("taken"), "target"));
   EXPECT_FALSE(request.IsNetworkError());
   EXPECT_EQ(request.Status(), 200);
   EXPECT_THROW(request.SavedMd5(), IoError);
 }
 
-TEST_F(HostileNetwork, AQuietTransferIsGivenUpAndASlowOneThatMovesIsNot) {
-  WebRequest::Settings().stallLimit = 1s;
+TEST_F(HostileNetwork, ATransferThatMovesTooLittleIsGivenUpAndASlowLinkIsNot) {
+  // The product's rule is 1 KiB in 30 s; here the window is a thirtieth of that, and so is the amount.
+  WebRequest::Settings().lowSpeedWindow = 1s;
+  WebRequest::Settings().lowSpeedBytes = 34;
   Gate gate;
   const HttpServer server([&](httplib::Server& routes) {
-    routes.Get("/half", [&](const Request&, Response& response) { HalfThenSilence(response, 1000, gate.Passage()); });
-    routes.Get("/slow", [](const Request&, Response& response) { Trickle(response, 30, 100ms); });
+    routes.Get("/half", [&](const Request&, Response& response) { HalfThenSilence(response, 100000, gate.Passage()); });
+    // A byte every 100 ms: something always moves, but far too little.
+    routes.Get("/drip", [](const Request&, Response& response) { Trickle(response, 60, 1, 100ms); });
+    // A link of about 2 KiB a second, as a weak mobile signal gives, for 3 s.
+    routes.Get("/slow", [](const Request&, Response& response) { Trickle(response, 6000, 100, 50ms); });
   });
-  WebRequest half = WebRequest::ToFile(server.Url("/half"), Path("d/half"));
+  WebRequest half = WebRequest::ToFile(server.Url("/half"), Path("d"), "half");
+  WebRequest drip(server.Url("/drip"));
   host->StartRoutine(half.Send());
+  host->StartRoutine(drip.Send());
   const WebRequest slow = Finish(WebRequest(server.Url("/slow")));
-  EXPECT_EQ(slow.Text(), std::string(30, 't'));
+  EXPECT_EQ(slow.Text(), std::string(6000, 't'));
   EXPECT_EQ(slow.ErrorText(), "");
 
-  EXPECT_TRUE(WaitUntil([&] { return half.IsDone(); }));
+  EXPECT_TRUE(WaitUntil([&] { return half.IsDone() && drip.IsDone(); }));
   gate.Open();  // Or the server would wait for its handler for ever.
-  EXPECT_TRUE(half.IsNetworkError());
-  EXPECT_EQ(half.ErrorText(), "nothing moved for 1 s");
+  for (const WebRequest* given : {&half, &drip}) {
+    EXPECT_TRUE(given->IsNetworkError()) << given->Url();
+    EXPECT_EQ(given->ErrorText(), "less than 34 bytes moved in 1 s") << given->Url();
+  }
   EXPECT_THAT(FilesUnder(Path("d")), IsEmpty());
 }
 
@@ -107,7 +124,7 @@ TEST_F(HostileNetwork, HttpsFollowsRedirectsToHttpsOnly) {
   const std::string secureUrl = "https://127.0.0.1:" + std::to_string(secure.Port());
 
   EXPECT_EQ(Finish(WebRequest(secureUrl + "/moved")).Text(), "secure");
-  const WebRequest downgraded = Finish(WebRequest::ToFile(secureUrl + "/down", Path("d/file")));
+  const WebRequest downgraded = Finish(WebRequest::ToFile(secureUrl + "/down", Path("d"), "file"));
   EXPECT_TRUE(downgraded.IsNetworkError());
   EXPECT_THROW(downgraded.SavedMd5(), IoError);
   EXPECT_THAT(FilesUnder(Path("d")), IsEmpty());

@@ -8,6 +8,7 @@
 #include "launcher/version_list.h"
 #include "platform/system/file_system.h"
 #include "tests/launcher/site_test.h"
+#include "tests/support/web_test.h"
 
 namespace quar::test {
 namespace {
@@ -19,10 +20,10 @@ struct Kills : SiteTest {
   static constexpr int kRounds = 60;
   static constexpr int kVersions = 3;
 
-  ChildProcess Start() const {
+  ChildProcess Start(const std::string& console = "console") const {
     return {{BuiltFile("bin/quar-player"), "--package", Path("package"), "--storage", Path("storage"), "--until-scene",
              "Main", "--timeout", "60", "--fps", "0"},
-            Path("console")};
+            Path(console)};
   }
 
   /// Version `version` of the file `index`. Some are large enough to be cut in the middle of their transfer.
@@ -110,6 +111,30 @@ TEST_F(Kills, LeaveEveryFileWholeAndTheListTrue) {
   EXPECT_THAT(StoredFiles(), ElementsAre("LibVersion.xml", "LuaScripts.bytes", "a", "d/b", "d/e/c"));
   for (const auto& [name, data] : last) EXPECT_EQ(ReadFile(Path("storage/" + name)), data) << name;
   EXPECT_EQ(ReadText(Path("storage/LibVersion.xml")), example::WriteVersionList(last));
+}
+
+TEST_F(Kills, NeitherOfTwoPlayersOnOneStorageTakesTheOthersUnfinishedFile) {
+  Bytes big(12 << 20, 'b');
+  big.front() = '0';
+  const std::vector<PackedFile> release = {{"big", big}, {"d/small", BytesOf("small")}};
+  Publish(release);
+  Gate gate;
+  AnswerNext(OnSite("big"), {[&](httplib::Response& response) { HalfThenWait(response, big, gate.Passage()); }});
+  ChildProcess first = Start("first");
+  // The first player holds half of the body in its unfinished file while the second starts and runs to its end.
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::ranges::any_of(FilesUnder(Path("storage")), [](const std::string& name) {
+      return name.find(".quar-unfinished-") != std::string::npos;
+    });
+  }));
+  ChildProcess second = Start("second");
+  ASSERT_EQ(second.Wait(), 0) << ReadText(Path("second"));
+  gate.Open();
+  ASSERT_EQ(first.Wait(), 0) << ReadText(Path("first"));
+
+  EXPECT_EQ(std::ranges::count(Downloads(), "big"), 2) << "each player fetched it once";
+  EXPECT_THAT(StoredFiles(), ElementsAre("LibVersion.xml", "big", "d/small"));
+  for (const auto& [name, data] : release) EXPECT_EQ(ReadFile(Path("storage/" + name)), data) << name;
 }
 
 }  // namespace

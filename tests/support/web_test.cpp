@@ -25,11 +25,23 @@ void HalfThenSilence(httplib::Response& response, std::size_t size, std::shared_
                                 });
 }
 
-void Trickle(httplib::Response& response, std::size_t size, std::chrono::milliseconds pause) {
+void Trickle(httplib::Response& response, std::size_t size, std::size_t piece, std::chrono::milliseconds pause) {
   response.set_content_provider(size, "application/octet-stream",
-                                [pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                [piece, pause](std::size_t offset, std::size_t left, httplib::DataSink& sink) {
                                   if (offset > 0) std::this_thread::sleep_for(pause);
-                                  return sink.write("t", 1);
+                                  const std::string bytes(std::min(piece, left), 't');
+                                  return sink.write(bytes.data(), bytes.size());
+                                });
+}
+
+void HalfThenWait(httplib::Response& response, const Bytes& body, std::shared_future<void> until) {
+  response.set_content_provider(body.size(), "application/octet-stream",
+                                [&body, until](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                  const std::size_t half = body.size() / 2;
+                                  if (offset >= half) until.wait();
+                                  const ByteView part =
+                                      offset < half ? ByteView(body).first(half) : ByteView(body).subspan(half);
+                                  return sink.write(reinterpret_cast<const char*>(part.data()), part.size());
                                 });
 }
 

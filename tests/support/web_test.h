@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 
+#include "platform/base/bytes.h"
 #include "platform/engine/scene_object.h"
 #include "platform/system/web_request.h"
 #include "tests/support/support.h"
@@ -48,8 +49,11 @@ class Gate {
 /// without a reset.
 void HalfThenSilence(httplib::Response& response, std::size_t size, std::shared_future<void> until);
 
-/// Sends `size` bytes one at a time, each `pause` after the one before.
-void Trickle(httplib::Response& response, std::size_t size, std::chrono::milliseconds pause);
+/// Sends `size` bytes `piece` at a time, each piece `pause` after the one before.
+void Trickle(httplib::Response& response, std::size_t size, std::size_t piece, std::chrono::milliseconds pause);
+
+/// Announces `size` bytes, sends half of them, waits until `until` is ready and sends the rest.
+void HalfThenWait(httplib::Response& response, const Bytes& body, std::shared_future<void> until);
 
 /// A key and a self-signed certificate for 127.0.0.1, made afresh.
 class TestCertificate {
