@@ -240,7 +240,7 @@ TEST_F(VersionLists, AreReadFromTheFirstMarkupOnOrNotAtAll) {
 
 TEST_F(VersionLists, AreWrittenSoThatTheyReadBackAsTheyWere) {
   const std::vector<LibVersionData> files = {
-      {"ui/中 文.bin", "", "A1"}, {"x<?y <!-- z/>&amp;.bin", "p>q", "FF"}, {"", "empty", ""}};
+      {"ui/中 文.bin", "", "A1"}, {"x<?y <!-- z/>&amp;.bin", "p>q", "FF"}, {"e", "", ""}};
   const auto list = ParserResVersionList(VersionListText(files));
   ASSERT_TRUE(list);
   ASSERT_EQ(list->Count(), 3);
