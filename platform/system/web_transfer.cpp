@@ -318,8 +318,9 @@ bool SavedBody::Add(ByteView bytes) noexcept {
   if (HasFailed()) return false;
   try {
     m_hasher.Add(bytes);
+    // Written before the room runs out, so that the room never grows beyond what was made for it.
+    if (m_gathered.size() + bytes.size() > kGathered) Flush();
     Append(m_gathered, bytes);
-    if (m_gathered.size() >= kGathered) Flush();
     return true;
   } catch (...) {
     Fail();

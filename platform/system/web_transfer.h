@@ -19,7 +19,7 @@ namespace quar {
 /// costs the disk; a larger body streams to the file in pieces of that size, so memory stays bounded.
 class SavedBody {
  public:
-  static constexpr std::size_t kGathered = std::size_t{4} << 20;
+  static constexpr std::size_t kGathered = std::size_t{2} << 20;
 
   /// `name` must stay under `root` (see `FileReplacement`).
   SavedBody(std::string root, std::string name) : m_root(std::move(root)), m_name(std::move(name)) {}
