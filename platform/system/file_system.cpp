@@ -219,8 +219,8 @@ std::optional<std::string> JoinUnderRoot(std::string_view root, std::string_view
 
 FileReplacement::FileReplacement(std::string path)
     : m_path(std::move(path)),
-      m_directory(std::make_shared<const File>(DirectoryOf(m_path).empty() ? "." : DirectoryOf(m_path),
-                                               File::Mode::Directory)),
+      m_directory(
+          std::make_shared<const File>(DirectoryOf(m_path).empty() ? "." : DirectoryOf(m_path), File::Mode::Directory)),
       m_name(fs::path(m_path).filename()),
       m_file(MakeUnfinished(*m_directory, m_unfinished)) {}
 
