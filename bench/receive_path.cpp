@@ -20,6 +20,8 @@ using test::ContextSwitches;
 
 constexpr int kMessages = 256;
 constexpr int kRounds = 7;
+/// Every round sends them all, and so does the warm-up round before them.
+constexpr std::int64_t kTotalMessages = std::int64_t{kRounds + 1} * kMessages;
 /// A body of 1 MiB with the padding that the client hands over with it.
 constexpr std::size_t kBodySize = frame::RoundUp(frame::kHeaderSize + (1 << 20)) - frame::kHeaderSize;
 /// A game's usual receive size, which the loopback hands over in pieces of about this size anyway.
@@ -101,9 +103,8 @@ double ReceivePathRatio(const std::string& /*scratch*/) {
 
   const double ratio = Ratio(kRounds, ours, theirs);
   fmt::print(stderr, "  {:.1f} context switches per message against {:.1f}\n",
-             static_cast<double>(ourSwitches) / ((kRounds + 1) * kMessages),
-             static_cast<double>(theirSwitches) / ((kRounds + 1) * kMessages));
-  Require(received == (kRounds + 1) * kMessages && peerReceived == (kRounds + 1) * kMessages, "a message went missing");
+             static_cast<double>(ourSwitches) / kTotalMessages, static_cast<double>(theirSwitches) / kTotalMessages);
+  Require(received == kTotalMessages && peerReceived == kTotalMessages, "a message went missing");
   return ratio;
 }
 

@@ -80,7 +80,7 @@ class GameOutLogTool::Writer {
   static File Open(const std::string& path, bool fresh) {
     if (fresh) DeleteFile(path);
     CreateDirectories(DirectoryOf(path));
-    return File(path, File::Mode::Append);
+    return {path, File::Mode::Append};
   }
 
   /// Counts an open file among the writers of `Pending`, from before the thread starts until the file closes, also

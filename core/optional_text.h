@@ -30,10 +30,10 @@ class RequiredTextView : public std::u16string_view {
  public:
   RequiredTextView(std::u16string_view text) : std::u16string_view(text) {}
   RequiredTextView(const std::u16string& text) : std::u16string_view(text) {}
-  RequiredTextView(const char16_t* text) : std::u16string_view(text != nullptr ? text : throw MissingText()) {}
+  RequiredTextView(const char16_t* text) : std::u16string_view(text != nullptr ? text : MissingText()) {}
 
  private:
-  static MissingArgumentError MissingText() { return MissingArgumentError("a text argument is missing"); }
+  [[noreturn]] static const char16_t* MissingText() { throw MissingArgumentError("a text argument is missing"); }
 };
 
 /// Game text.

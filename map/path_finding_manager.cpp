@@ -14,16 +14,18 @@ void PathFindingManager::Init(int /*num*/, bool useThread) {
   MutexLock lock(m_stateLock);
   PendingInit init{++m_initsAsked, std::move(map)};
   // Either way an older `Init` that waits for the worker is never built.
+  std::optional<PendingInit> buildNow;
   if (useThread) {
     m_pendingInit = std::move(init);
   } else {
     m_pendingInit.reset();
+    buildNow = std::move(init);
   }
   lock.Unlock();
-  if (useThread) {
-    StartWorker();
+  if (buildNow) {
+    Build(*buildNow);
   } else {
-    Build(init);
+    StartWorker();
   }
 }
 

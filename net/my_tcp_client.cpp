@@ -276,7 +276,7 @@ class MyTcpClient::Session {
   /// Closes from the socket's thread, and leaves `OnDisConnected` to the handlers' thread, which logs what it throws
   /// as `failure` would.
   template <class Failure>
-  void CloseFromSocket(SocketError code, const LinkPtr& link, Failure failure) EXCLUDES(m_lock) {
+  void CloseFromSocket(SocketError code, const LinkPtr& link, const Failure& failure) EXCLUDES(m_lock) {
     if (!Drop(code, link)) return;
     asio::post(m_handlers, [this, failure] {
       try {
@@ -433,8 +433,8 @@ MyTcpClient::MyTcpClient(const std::string& host, int port, int buffersize) {
   if (buffersize <= 0) throw ArgumentError("buffersize");
   m_session = std::make_shared<Session>(*this, ParseAddress(host, port), buffersize);
   const std::array runs{&Session::RunSockets, &Session::RunHandlers};
-  for (std::size_t i = 0; i < m_threads.size(); ++i) {
-    m_threads[i] = std::make_unique<Worker>([session = m_session, run = runs[i]](const std::stop_token& stop) {
+  for (std::size_t i = 0; const auto run : runs) {
+    m_threads.at(i++) = std::make_unique<Worker>([session = m_session, run](const std::stop_token& stop) {
       ((*session).*run)(stop);
       return std::chrono::milliseconds(1);  // Until the stop that ended the run ends the thread too.
     });

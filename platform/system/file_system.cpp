@@ -59,15 +59,20 @@ void RemoveBeneath(const File& folder, const std::string& name) {
     try {
       const File inner(folder, name, JoinPath(folder.Path(), name), File::Mode::Directory);
       std::vector<std::string> names;
-      if (DIR* listing = fdopendir(dup(inner.Descriptor()))) {
+      // The listing takes a descriptor of its own, which `closedir` closes.
+      const int listed = dup(inner.Descriptor());
+      DIR* const listing = listed >= 0 ? fdopendir(listed) : nullptr;
+      if (listing != nullptr) {
         while (const dirent* entry = readdir(listing)) {
           const std::string_view step = entry->d_name;
           if (step != "." && step != "..") names.emplace_back(step);
         }
         closedir(listing);
+      } else if (listed >= 0) {
+        close(listed);
       }
       for (const std::string& step : names) RemoveBeneath(inner, step);
-    } catch (const IoError&) {
+    } catch (const IoError&) {  // NOLINT(bugprone-empty-catch): what cannot be opened stays for a later clean-up.
     }
   }
   unlinkat(folder.Descriptor(), name.c_str(), S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0);
@@ -299,7 +304,7 @@ void RemoveUnfinishedFiles(const std::string& root) {
         if (!held->TryLock()) continue;
       }
       fs::remove_all(leftover, code);
-    } catch (const IoError&) {
+    } catch (const IoError&) {  // NOLINT(bugprone-empty-catch): what cannot be opened stays for a later clean-up.
     }
   }
 }
