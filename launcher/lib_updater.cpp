@@ -238,7 +238,7 @@ bool LibUpdater::OnDownLoadComplete(WebRequest& request, bool bSuccess, const Li
     return false;
   }
   // The folders of the file, where its rename and whatever it moved aside took place.
-  for (std::string folder = PlainRelativePath(file.idField).value(); !folder.empty();) {
+  for (std::string folder = PlainRelativePath(file.idField).value_or(""); !folder.empty();) {
     m_changedDirectories.insert(folder = DirectoryOf(folder));
   }
   return true;

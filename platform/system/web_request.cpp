@@ -60,7 +60,11 @@ const std::string& WebRequest::Url() const { return m_url; }
 bool WebRequest::IsDone() const { return m_transfer && m_transfer->IsDone(); }
 
 WebResult* WebRequest::Result() const {
-  if (!m_result && IsDone()) m_result = std::make_unique<WebResult>(m_transfer->Take().value());
+  if (!m_result && IsDone()) {
+    std::optional<WebResult> taken = m_transfer->Take();
+    if (!taken) throw InvalidOperationError("the result of a transfer has been taken already");
+    m_result = std::make_unique<WebResult>(std::move(*taken));
+  }
   return m_result.get();
 }
 

@@ -204,7 +204,7 @@ class HttpTransfer {
   static std::size_t Receive(char* data, std::size_t /*one*/, std::size_t size, void* context) noexcept {
     auto& self = *static_cast<HttpTransfer*>(context);
     curl_off_t announced = 0;
-    if (std::exchange(self.m_receiving, true) == false) {
+    if (!std::exchange(self.m_receiving, true)) {
       curl_easy_getinfo(self.Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
       announced = std::clamp<curl_off_t>(announced, 0, kMaxReservation);
     }
@@ -310,7 +310,8 @@ SavedBody::~SavedBody() {
 void SavedBody::Expect(std::uint64_t size) {
   try {
     m_gathered.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, kGathered)));
-  } catch (const std::bad_alloc&) {
+  } catch (
+      const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch): the room is only a hint, and the body grows anyway.
   }
 }
 
