@@ -310,8 +310,8 @@ SavedBody::~SavedBody() {
 void SavedBody::Expect(std::uint64_t size) {
   try {
     m_gathered.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, kGathered)));
-  } catch (
-      const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch): the room is only a hint, and the body grows anyway.
+    // NOLINTNEXTLINE(bugprone-empty-catch): the room is only a hint, and the body grows anyway.
+  } catch (const std::bad_alloc&) {
   }
 }
 
