@@ -18,20 +18,60 @@ bool NodeTable::View::Fits(const GameMapInfo& map) const {
   return columns == std::max(map.Columns(), 0) && rows >= std::max(map.Rows(), 0);
 }
 
-NodeTable::NodeTable(const GameMapInfo& map) {
+void NodeTable::Disposal::Open() {
+  const MutexLock lock(m_lock);
+  m_open = true;
+}
+
+void NodeTable::Disposal::Close() {
+  {
+    const MutexLock lock(m_lock);
+    m_open = false;
+  }
+  Empty();
+}
+
+void NodeTable::Disposal::Empty() {
+  for (;;) {
+    std::vector<std::unique_ptr<Storage>> waiting;
+    {
+      const MutexLock lock(m_lock);
+      waiting.swap(m_waiting);
+    }
+    // Freed without the lock, since the nodes may hold other tables, which then come back here.
+    if (waiting.empty()) return;
+  }
+}
+
+void NodeTable::Disposal::Take(Storage* storage) noexcept {
+  std::unique_ptr<Storage> owned(storage);
+  try {
+    const MutexLock lock(m_lock);
+    if (m_open) m_waiting.push_back(std::move(owned));
+  } catch (...) {
+    // Without room to wait, it goes at once.
+  }
+}
+
+NodeTable::NodeTable(const GameMapInfo& map, std::shared_ptr<Disposal> disposal) {
   const int columns = std::max(map.Columns(), 0);
   const int rows = std::max(map.Rows(), 0);
   const std::int64_t cells = std::int64_t{columns} * rows;
   if (!std::in_range<int>(cells)) throw OverflowError("the map has too many cells");
 
-  auto storage = std::make_shared<View::Storage>();
+  auto storage = std::make_unique<Storage>();
   storage->columns = columns;
   storage->rows = rows;
   storage->nodes.reserve(static_cast<std::size_t>(cells));
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < columns; ++x) storage->nodes.emplace_back(x, y);
   }
-  m_view.m_storage = std::move(storage);
+  if (!disposal) {
+    m_view.m_storage = std::move(storage);
+    return;
+  }
+  m_view.m_storage = std::shared_ptr<Storage>(
+      storage.release(), [disposal = std::move(disposal)](Storage* gone) { disposal->Take(gone); });
 }
 
 NodeTable& NodeTable::operator=(NodeTable&& other) noexcept {

@@ -6,6 +6,7 @@
 
 #include "map/game_map_info.h"
 #include "map/grid_pos.h"
+#include "platform/base/mutex.h"
 
 namespace quar {
 
@@ -18,8 +19,17 @@ namespace quar {
 /// it, empties the links of all its nodes, and its memory then goes with the last node held outside. Nodes still held
 /// keep their cells and costs.
 ///
+/// Who frees that memory is up to a `Disposal` that the table is given: the one that lets go last does, unless the
+/// disposal is open, and then whoever empties it next.
+///
 /// A table belongs to one thread at a time. Its `View` may be copied to and read on any thread.
 class NodeTable {
+  struct Storage {
+    int columns = 0;
+    int rows = 0;
+    std::vector<GridPos> nodes;
+  };
+
  public:
   /// The nodes, without the power to change them: enough to hand one out or to tell whether a map fits.
   class View {
@@ -31,18 +41,35 @@ class NodeTable {
 
    private:
     friend class NodeTable;
-    struct Storage {
-      int columns = 0;
-      int rows = 0;
-      std::vector<GridPos> nodes;
-    };
     std::shared_ptr<Storage> m_storage;
+  };
+
+  /// Where the memory of tables goes once nobody holds any of their nodes. While it is closed, the thread that lets go
+  /// last frees it at once. While it is open, the memory waits for the next `Empty`, so that a thread that must not be
+  /// held up, such as one that drops an old path, leaves the work to one that may take it. Any thread may use it.
+  class Disposal {
+   public:
+    /// From now on, memory waits for `Empty`.
+    void Open() EXCLUDES(m_lock);
+    /// Frees what waits, and from now on memory is freed at once.
+    void Close() EXCLUDES(m_lock);
+    /// Frees what waits, and what goes meanwhile, such as tables that only those that waited held.
+    void Empty() EXCLUDES(m_lock);
+
+   private:
+    friend class NodeTable;
+    void Take(Storage* storage) noexcept EXCLUDES(m_lock);
+
+    Mutex m_lock;
+    bool m_open GUARDED_BY(m_lock) = false;
+    std::vector<std::unique_ptr<Storage>> m_waiting GUARDED_BY(m_lock);
   };
 
   /// No nodes; it fits a map without cells.
   NodeTable() = default;
-  /// A node for each cell of `map`. A map with more cells than an `int` counts is an `OverflowError`.
-  explicit NodeTable(const GameMapInfo& map);
+  /// A node for each cell of `map`. A map with more cells than an `int` counts is an `OverflowError`. Without a
+  /// `disposal`, the memory goes at once with the last node held.
+  explicit NodeTable(const GameMapInfo& map, std::shared_ptr<Disposal> disposal = nullptr);
   NodeTable(NodeTable&& other) noexcept : m_view(std::exchange(other.m_view, {})) {}
   NodeTable& operator=(NodeTable&& other) noexcept;
   ~NodeTable() { EmptyLinks(); }

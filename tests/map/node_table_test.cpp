@@ -57,5 +57,29 @@ TEST(NodeTable, EmptiesItsLinksWhenItGoesAndFreesItsNodesWithTheLastOneHeld) {
   EXPECT_EQ(replaced.GetGrid(1)->ToString(), u"(1,0)");
 }
 
+TEST(NodeTable, LeavesItsMemoryToWhoeverEmptiesAnOpenDisposal) {
+  const auto map = OpenMap(100, 100);
+  const std::size_t bytes = 100 * 100 * sizeof(GridPos);
+  const auto disposal = std::make_shared<NodeTable::Disposal>();
+  // What the thread that lets go of the last node frees.
+  const auto freedByTheLastHolder = [&] {
+    std::optional<NodeTable> table(std::in_place, *map, disposal);
+    GridRef held = table->GetGrid(5);
+    table.reset();
+    return AllocationsOf([&] { held = nullptr; }).freed;
+  };
+  EXPECT_GE(freedByTheLastHolder(), bytes) << "closed at first";
+
+  disposal->Open();
+  EXPECT_LT(freedByTheLastHolder(), bytes / 10);
+  EXPECT_LT(freedByTheLastHolder(), bytes / 10);
+  EXPECT_GE(AllocationsOf([&] { disposal->Empty(); }).freed, 2 * bytes) << "both at once";
+  EXPECT_LT(AllocationsOf([&] { disposal->Empty(); }).freed, bytes / 10);
+
+  EXPECT_LT(freedByTheLastHolder(), bytes / 10);
+  EXPECT_GE(AllocationsOf([&] { disposal->Close(); }).freed, bytes) << "closing frees what waits";
+  EXPECT_GE(freedByTheLastHolder(), bytes);
+}
+
 }  // namespace
 }  // namespace quar::test
