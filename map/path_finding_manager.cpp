@@ -38,7 +38,7 @@ void PathFindingManager::Build(const PendingInit& init) {
       return;
     }
   }
-  NodeTable table(*init.map);
+  NodeTable table(*init.map, m_disposal);
   // The table that this one replaces has never been searched, so it goes at once, once the lock is let go.
   std::optional<NodeTable> replaced;
   const MutexLock lock(m_stateLock);
@@ -64,14 +64,25 @@ void PathFindingManager::StartPathFind(GridRef start, GridRef end, Vector3 /*rol
 
 void PathFindingManager::StartWorker() {
   if (m_AutoPathFindThread) return;
-  m_AutoPathFindThread.emplace([this, first = true](const std::stop_token& stop) mutable {
-    if (std::exchange(first, false)) Worker::RaisePriority();
-    CallBack_PathFindThread(stop);
-    return m_pause;
-  });
+  m_disposal->Open();
+  try {
+    m_AutoPathFindThread.emplace([this, first = true](const std::stop_token& stop) mutable {
+      if (std::exchange(first, false)) Worker::RaisePriority();
+      CallBack_PathFindThread(stop);
+      m_disposal->Empty();
+      return m_pause;
+    });
+    m_workerRefused = false;
+  } catch (...) {
+    m_disposal->Close();
+    // Once per refusal, and not in every frame that tries again.
+    if (!std::exchange(m_workerRefused, true))
+      GameLog::LogError("the path finder tries again to start its thread: " + CurrentError().Text());
+  }
 }
 
 void PathFindingManager::CallBack_PathFindThread(const std::stop_token& stop) {
+  m_disposal->Empty();
   MutexLock lock(m_stateLock);
   if (std::optional<PendingInit> init = std::exchange(m_pendingInit, std::nullopt)) {
     lock.Unlock();
@@ -89,13 +100,17 @@ void PathFindingManager::CallBack_PathFindThread(const std::stop_token& stop) {
   lock.Unlock();
 
   // The request's cells are let go before the answer is, so that it holds nothing the game has dropped.
-  std::vector<GridRef> path = CheckPathValid(std::move(table), std::move(request), gridType, stop);
+  Searched searched = CheckPathValid(std::move(table), std::move(request), gridType, stop);
   lock.Lock();
-  if (std::exchange(m_IsPathFinding, false)) m_finished = std::move(path);
+  if (std::exchange(m_IsPathFinding, false)) m_finished = std::move(searched.path);
+  lock.Unlock();
+  // After the answer, so that a log handler that throws cannot lose it.
+  if (!searched.error.empty()) GameLog::LogError(searched.error);
 }
 
-std::vector<GridRef> PathFindingManager::CheckPathValid(std::optional<NodeTable> table, std::optional<Waiting> request,
-                                                        std::uint8_t gridType, const std::stop_token& stop) {
+PathFindingManager::Searched PathFindingManager::CheckPathValid(std::optional<NodeTable> table,
+                                                                std::optional<Waiting> request, std::uint8_t gridType,
+                                                                const std::stop_token& stop) {
   PathSearch::Found found;
   try {
     const MutexLock searching(m_Lock);
@@ -112,14 +127,14 @@ std::vector<GridRef> PathFindingManager::CheckPathValid(std::optional<NodeTable>
     // The table before goes here, and the links of its nodes with it.
     if (table) m_table = std::move(*table);
     if (!request) return {};
-    found = m_search.NewFindPath(PathUtility::CurMapGridInfo().get(), m_table, request->trip, gridType, stop);
+    const std::shared_ptr<const GameMapInfo> map = PathUtility::CurMapGridInfo();
+    if (m_searchBegins) m_searchBegins();
+    found = m_search.NewFindPath(map.get(), m_table, request->trip, gridType, stop);
   } catch (...) {
-    // The lock is let go by now, since a log handler may call back in.
-    GameLog::LogError(CurrentError().Text());
-    return {};
+    // The caller logs it once it has let go of the lock, since a log handler may call back in.
+    return {{}, CurrentError().Text()};
   }
-  if (!found.error.empty()) GameLog::LogError(found.error);
-  return std::move(found.path);
+  return {std::move(found.path), std::string(found.error)};
 }
 
 void PathFindingManager::StopPathFind() {
@@ -131,6 +146,7 @@ void PathFindingManager::StopPathFind() {
 }
 
 void PathFindingManager::OnUpdate(Vector3 /*rolePos*/) {
+  if (m_workerRefused) StartWorker();
   MutexLock lock(m_stateLock);
   if (m_waiting) m_waiting->Look();
   auto path = std::exchange(m_finished, std::nullopt);
@@ -145,6 +161,8 @@ void PathFindingManager::OnUpdate(Vector3 /*rolePos*/) {
 
 void PathFindingManager::OnDestroy() {
   m_AutoPathFindThread.reset();
+  m_workerRefused = false;
+  m_disposal->Close();
   StopPathFind();
   if (const auto queue = std::exchange(resultPathQueue, nullptr)) queue->Clear();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "core/singleton.h"
 #include "map/node_table.h"
@@ -20,6 +22,12 @@ namespace quar {
 /// goes then: its nodes lose their links, and its memory goes with the last of them that the game holds. So a game that
 /// holds one path keeps at most three tables alive: the one in use, the one before, where that path begins, and a newer
 /// one that waits for the worker.
+///
+/// The memory of a table that nobody holds any more is freed by the worker, at the start or the end of its next turn,
+/// also when the game lets go of the table's last node on the main thread; without a worker, it goes at once.
+///
+/// When the system refuses a thread, the request or the `Init` stays, the refusal is logged once, and every frame call
+/// tries again until the worker starts.
 ///
 /// Locks: the worker holds `m_Lock` while it searches or changes tables, and `CalculatePath` while it follows links;
 /// `m_stateLock` guards the rest, and is held only to read or write it. They are never held together, and neither is
@@ -86,6 +94,12 @@ class PathFindingManager : public Singleton<PathFindingManager> {
     std::shared_ptr<const GameMapInfo> map;
   };
 
+  /// What a turn's search found, with a line to log once it has been handed over.
+  struct Searched {
+    std::vector<GridRef> path;
+    std::string error;
+  };
+
   /// Builds the table of `init` on the calling thread and makes it the newest, unless a later `Init` has already
   /// been built or the newest table fits the map.
   void Build(const PendingInit& init) EXCLUDES(m_stateLock);
@@ -93,8 +107,8 @@ class PathFindingManager : public Singleton<PathFindingManager> {
   void CallBack_PathFindThread(const std::stop_token& stop) EXCLUDES(m_stateLock, m_Lock);
   /// Takes up `table` when there is one, and then searches for `request`. The path is empty when there is none, and
   /// when the search fails, which it logs once it has let go of `m_Lock`.
-  std::vector<GridRef> CheckPathValid(std::optional<NodeTable> table, std::optional<Waiting> request,
-                                      std::uint8_t gridType, const std::stop_token& stop) EXCLUDES(m_Lock);
+  Searched CheckPathValid(std::optional<NodeTable> table, std::optional<Waiting> request, std::uint8_t gridType,
+                          const std::stop_token& stop) EXCLUDES(m_Lock);
 
   const std::chrono::milliseconds m_pause;
   Action PathFindFinishCallBack;
@@ -117,7 +131,14 @@ class PathFindingManager : public Singleton<PathFindingManager> {
   std::uint64_t m_newestInit GUARDED_BY(m_stateLock) = 0;
   std::optional<NodeTable> m_built GUARDED_BY(m_stateLock);
 
+  const std::shared_ptr<NodeTable::Disposal> m_disposal = std::make_shared<NodeTable::Disposal>();
   std::optional<Worker> m_AutoPathFindThread;
+  bool m_workerRefused = false;  ///< The system refused the worker its thread, so the next frame call tries again.
+
+  friend class PathFindingProbe;
+  /// Runs on the worker just before a search, with the search's lock held and its table and map taken up. Tests hold a
+  /// search there; nothing else sets it.
+  std::function<void()> m_searchBegins GUARDED_BY(m_Lock);
 };
 
 }  // namespace quar

@@ -5,6 +5,9 @@
 #include <queue>
 #include <random>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include "map/binary_heap.h"
 #include "map/path_finding_manager.h"
 #include "map/path_utility.h"
@@ -13,8 +16,22 @@
 #include "tests/map/maps.h"
 #include "tests/support/support.h"
 
-namespace quar::test {
+namespace quar {
+
+/// Reaches into the finder's worker, just before its searches.
+class PathFindingProbe {
+ public:
+  static void BeforeSearch(PathFindingManager& finder, std::function<void()> hook) {
+    const MutexLock lock(finder.m_Lock);
+    finder.m_searchBegins = std::move(hook);
+  }
+};
+
+namespace test {
 namespace {
+
+/// Makes the next threads fail to start, as on a phone short of memory.
+std::atomic<bool> sRefuseThreads = false;
 
 using Cell = std::pair<int, int>;
 
@@ -214,17 +231,16 @@ struct Finder : EngineTest {
     return WaitUntil([&] { return finder.OnUpdate(), answers.size() >= count; });
   }
 
-  /// Holds the worker in its turn for `goalX`, which logs for want of a map, until the returned call.
+  /// Holds the worker in its search for `goalX`, which fails for want of a map, until the returned call.
   std::function<void()> HoldASearch(int goalX) {
     auto running = std::make_shared<std::promise<void>>();
     auto release = std::make_shared<std::promise<void>>();
-    Console::SetSink(
-        [this, running, release, held = std::make_shared<std::atomic_bool>()](Console::Level, std::string_view line) {
-          logged.Add(std::string(line));
-          if (held->exchange(true)) return;
-          running->set_value();
-          release->get_future().wait();
-        });
+    Console::SetSink([this](Console::Level, std::string_view line) { logged.Add(std::string(line)); });
+    PathFindingProbe::BeforeSearch(finder, [running, release, once = true]() mutable {
+      if (!std::exchange(once, false)) return;
+      running->set_value();
+      release->get_future().wait();
+    });
     const auto map = PathUtility::CurMapGridInfo();
     PathUtility::SetCurMapGridInfo(nullptr);
     Request(goalX);
@@ -295,34 +311,35 @@ TEST_F(Finder, LogsWithoutHoldingUpACallerOfCalculatePath) {
 }
 
 TEST_F(Finder, BuildsTablesAndHandsOutNodesWhileASearchRuns) {
-  // A goal walled into its corner, so that the search reaches every cell of the map. Each cell that it reaches takes a
-  // link into the new table, and so becomes one more holder of it: a thousand more, far beyond the few that the worker
-  // adds as it hands tables over, show from outside that the search is under way.
-  const auto walledIn = OpenMap(700, 700);
-  for (const auto& [x, y] : {Cell(698, 698), Cell(699, 698), Cell(698, 699)})
-    walledIn->grids[static_cast<std::size_t>(walledIn->GetIndex(x, y))].flag = UnReach;
-  PathUtility::SetCurMapGridInfo(walledIn);
+  PathUtility::SetCurMapGridInfo(OpenMap(700, 700));
   finder.Init(0, false);
-  const GridRef watched = finder.GetGrid(0);
-  const long before = watched.use_count();
-  const auto searching = [&](long since) { return WaitUntil([&] { return watched.use_count() > since + 1000; }); };
+  std::promise<void> searching;
+  std::promise<void> release;
+  PathFindingProbe::BeforeSearch(finder, [&, once = true]() mutable {
+    if (!std::exchange(once, false)) return;
+    searching.set_value();
+    release.get_future().wait();
+  });
   Request(At(699, 699));
-  ASSERT_TRUE(searching(before));
+  searching.get_future().wait();
 
+  // The worker holds the search's lock and the 700 x 700 table meanwhile.
   PathUtility::SetCurMapGridInfo(OpenMap(400, 1));
   finder.Init(0, true);
   finder.Init(0, true);
   PathUtility::SetCurMapGridInfo(OpenMap(800, 600));
   finder.Init(0, false);
   const GridRef node = finder.GetGrid(599 * 800 + 798);
-  EXPECT_TRUE(searching(watched.use_count())) << "the search goes on after they have returned";
   ASSERT_TRUE(node);
   EXPECT_EQ(node->ToString(), u"(798,599)");
+  finder.OnUpdate();
+  EXPECT_THAT(answers, IsEmpty());
 
+  release.set_value();
   ASSERT_TRUE(Answered(1));
   Request(798);
   ASSERT_TRUE(Answered(2));
-  EXPECT_THAT(answers, ElementsAre(std::pair(699, 0), std::pair(798, 799)));
+  EXPECT_THAT(answers, ElementsAre(std::pair(699, 700), std::pair(798, 799)));
 }
 
 TEST_F(Finder, NeverRenumbersTheCellsOfAPathThatTheGameHolds) {
@@ -514,6 +531,70 @@ TEST_F(Finder, FreesATableThatTheGameHoldsWhenItLetsGoAlsoAfterTheFinderIsGone) 
   EXPECT_TRUE(watched.expired());
 }
 
+TEST_F(Finder, LeavesFreeingAReplacedTableToTheWorker) {
+  // The path of the answer holds nodes of a large table, and the next answer, on the table of another map, replaces it
+  // on the main thread.
+  PathUtility::SetCurMapGridInfo(OpenMap(1024, 1024));
+  finder.Init(0, false);
+  Request(5);
+  ASSERT_TRUE(Answered(1));
+  std::weak_ptr<GridPos> large = finder.ResultPathQueue()->TryEndPop();
+  PathUtility::SetCurMapGridInfo(OpenMap(64, 64));
+  finder.Init(0, false);
+  Request(6);
+  std::size_t freed = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    freed += AllocationsOf([&] { finder.OnUpdate(); }).freed;
+    return answers.size() == 2;
+  }));
+  EXPECT_TRUE(large.expired());
+  EXPECT_LT(freed, 1024 * 1024 * sizeof(GridPos) / 100);
+  EXPECT_THAT(answers, ElementsAre(std::pair(5, 6), std::pair(6, 7)));
+}
+
+using PathFinder = EngineTest;
+
+TEST_F(PathFinder, TriesAgainAtEachFrameWhenItsThreadCannotStart) {
+  PathUtility::SetCurMapGridInfo(OpenMap(20, 20));
+  for (const bool request : {true, false}) {
+    PathFindingManager finder(1ms);
+    std::atomic_int answered = 0;
+    if (request) finder.Init(0, false);
+    const int refusals = CountLogged("tries again to start its thread");
+    sRefuseThreads = true;
+    if (request) {
+      EXPECT_NO_THROW(finder.StartPathFind(At(0, 0), At(5, 0), {}, 0, [&] { ++answered; }));
+    } else {
+      EXPECT_NO_THROW(finder.Init(0, true));
+    }
+    for (int frame = 0; frame < 3; ++frame) finder.OnUpdate();
+    sRefuseThreads = false;
+    EXPECT_EQ(CountLogged("tries again to start its thread"), refusals + 1) << "once, and not at every frame";
+    if (request) {
+      EXPECT_TRUE(WaitUntil([&] { return finder.OnUpdate(), answered == 1; }));
+      EXPECT_EQ(finder.ResultPathQueue()->Count(), 6);
+    } else {
+      EXPECT_FALSE(finder.GetGrid(0));
+      EXPECT_TRUE(WaitUntil([&] { return finder.OnUpdate(), finder.GetGrid(0) != nullptr; }));
+    }
+  }
+}
+
+TEST_F(Finder, AnswersAlsoWhenALogHandlerThrows) {
+  Console::SetSink([once = std::make_shared<std::atomic_bool>()](Console::Level, std::string_view line) {
+    if (line.find("not found CurMapGridInfo:") != std::string_view::npos && !once->exchange(true))
+      throw std::runtime_error("the handler gives up");
+  });
+  const auto map = PathUtility::CurMapGridInfo();
+  PathUtility::SetCurMapGridInfo(nullptr);
+  Request(1);
+  ASSERT_TRUE(Answered(1));
+  PathUtility::SetCurMapGridInfo(map);
+  Request(2);
+  ASSERT_TRUE(Answered(2));
+  EXPECT_THAT(answers, ElementsAre(std::pair(1, 0), std::pair(2, 3)));
+}
+
 TEST_F(Finder, StopsAtOnceInAPauseAndInASearch) {
   PathFindingManager slow(1h);
   slow.Init(0, false);
@@ -532,4 +613,12 @@ TEST_F(Finder, StopsAtOnceInAPauseAndInASearch) {
 }
 
 }  // namespace
-}  // namespace quar::test
+}  // namespace test
+}  // namespace quar
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument) noexcept {
+  if (quar::test::sRefuseThreads) return EAGAIN;
+  static auto* const next = reinterpret_cast<decltype(pthread_create)*>(dlsym(RTLD_NEXT, "pthread_create"));
+  return next(thread, attributes, start, argument);
+}
