@@ -48,8 +48,8 @@ void NodeTable::Disposal::Take(Storage* storage) noexcept {
   try {
     const MutexLock lock(m_lock);
     if (m_open) m_waiting.push_back(std::move(owned));
+    // NOLINTNEXTLINE(bugprone-empty-catch): without room to wait, it goes at once.
   } catch (...) {
-    // Without room to wait, it goes at once.
   }
 }
 

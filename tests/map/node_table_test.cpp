@@ -59,7 +59,7 @@ TEST(NodeTable, EmptiesItsLinksWhenItGoesAndFreesItsNodesWithTheLastOneHeld) {
 
 TEST(NodeTable, LeavesItsMemoryToWhoeverEmptiesAnOpenDisposal) {
   const auto map = OpenMap(100, 100);
-  const std::size_t bytes = 100 * 100 * sizeof(GridPos);
+  const std::size_t bytes = std::size_t{100} * 100 * sizeof(GridPos);
   const auto disposal = std::make_shared<NodeTable::Disposal>();
   // What the thread that lets go of the last node frees.
   const auto freedByTheLastHolder = [&] {

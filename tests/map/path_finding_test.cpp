@@ -548,7 +548,7 @@ TEST_F(Finder, LeavesFreeingAReplacedTableToTheWorker) {
     return answers.size() == 2;
   }));
   EXPECT_TRUE(large.expired());
-  EXPECT_LT(freed, 1024 * 1024 * sizeof(GridPos) / 100);
+  EXPECT_LT(freed, std::size_t{1024} * 1024 * sizeof(GridPos) / 100);
   EXPECT_THAT(answers, ElementsAre(std::pair(5, 6), std::pair(6, 7)));
 }
 
