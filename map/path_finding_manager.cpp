@@ -94,7 +94,8 @@ void PathFindingManager::CallBack_PathFindThread(const std::stop_token& stop) {
     lock.Lock();
   }
   std::optional<Waiting> request = std::exchange(m_waiting, std::nullopt);
-  std::optional<NodeTable> table = std::exchange(m_built, std::nullopt);
+  // Only a request takes the newest table up: its start may be a node of the table in use, whose links it still needs.
+  std::optional<NodeTable> table = request ? std::exchange(m_built, std::nullopt) : std::nullopt;
   const std::uint8_t gridType = mapGridType;
   m_IsPathFinding = request.has_value();
   lock.Unlock();

@@ -18,10 +18,11 @@ namespace quar {
 /// Call it from the main thread, except where said. None of its calls waits for a search, apart from `CalculatePath`.
 ///
 /// Node tables: `Init` makes a `NodeTable` for the current map, and the worker, which the first request or `Init` with
-/// a thread starts, takes the newest table up at the start of its next turn. The table that the worker used before
-/// goes then: its nodes lose their links, and its memory goes with the last of them that the game holds. So a game that
-/// holds one path keeps at most three tables alive: the one in use, the one before, where that path begins, and a newer
-/// one that waits for the worker.
+/// a thread starts, takes the newest table up at the start of the next turn that has a request, so that a path asked
+/// for from the goal of the last one still begins with the parent and costs that the last search gave that cell. The
+/// table that the worker used before goes then: its nodes lose their links, and its memory goes with the last of them
+/// that the game holds. So a game that holds one path keeps at most three tables alive: the one in use, the one before,
+/// where that path begins, and a newer one that waits for a request.
 ///
 /// The memory of a table that nobody holds any more is freed by the worker, at the start or the end of its next turn,
 /// also when the game lets go of the table's last node on the main thread; without a worker, it goes at once.
@@ -45,8 +46,8 @@ class PathFindingManager : public Singleton<PathFindingManager> {
   /// and at least as many rows. With `useThread` the worker builds the table at the start of its next turn, and
   /// without it the table is built before the call returns; the work is that of the map's own cells, and of the newest
   /// `Init` alone. A search that is running goes on with the table that it has. The nodes of a table that has been
-  /// replaced keep their cells, but lose their links at the worker's next turn, so follow those before. A table has
-  /// exactly the map's cells, so `num` changes nothing. A map with more cells than an `int` counts is an
+  /// replaced keep their cells, but lose their links when the worker takes up the new table, so follow those before. A
+  /// table has exactly the map's cells, so `num` changes nothing. A map with more cells than an `int` counts is an
   /// `OverflowError` from `Init` without a thread, and the worker logs it.
   void Init(int num, bool useThread);
 
