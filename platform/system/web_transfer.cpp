@@ -181,15 +181,22 @@ class HttpTransfer {
     }
   }
 
-  /// The bytes received, sent and received as headers so far.
-  std::int64_t Moved() const {
+  /// The bytes received, sent and received as headers so far. libcurl counts the body and the upload of each response
+  /// of a redirect chain afresh, so a count that falls has begun again, and all of it is new.
+  std::int64_t Moved() {
     curl_off_t received = 0;
     curl_off_t sent = 0;
     long headers = 0;
     curl_easy_getinfo(Easy(), CURLINFO_SIZE_DOWNLOAD_T, &received);
     curl_easy_getinfo(Easy(), CURLINFO_SIZE_UPLOAD_T, &sent);
     curl_easy_getinfo(Easy(), CURLINFO_HEADER_SIZE, &headers);
-    return std::int64_t{received} + sent + headers;
+    for (auto [count, last] :
+         {std::pair{std::int64_t{received}, &m_received}, std::pair{std::int64_t{sent}, &m_sent}}) {
+      m_moved += count >= *last ? count - *last : count;
+      *last = count;
+    }
+    m_moved += std::max<std::int64_t>(headers - std::exchange(m_headersReceived, headers), 0);
+    return m_moved;
   }
 
   void End(std::string networkError) {
@@ -227,6 +234,10 @@ class HttpTransfer {
   WebResult m_result;  ///< Built here, and handed over at the end.
   bool m_receiving = false;
   bool m_over = false;
+  std::int64_t m_moved = 0;  ///< Across the whole redirect chain.
+  std::int64_t m_received = 0;
+  std::int64_t m_sent = 0;
+  std::int64_t m_headersReceived = 0;
   SpeedWatch m_speed{m_transfer->Order().settings, Steady::now()};
   std::array<char, CURL_ERROR_SIZE> m_error{};
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> m_headers{nullptr, &curl_slist_free_all};

@@ -103,6 +103,23 @@ TEST_F(HostileNetwork, ATransferThatMovesTooLittleIsGivenUpAndASlowLinkIsNot) {
   EXPECT_THAT(FilesUnder(Path("d")), IsEmpty());
 }
 
+TEST_F(HostileNetwork, ASlowLinkBehindARedirectWithALargeBodyIsNotGivenUp) {
+  // Each response of a redirect chain counts its body afresh, and the first here moves more than the slow link
+  // behind it does in a window.
+  WebRequest::Settings().lowSpeedWindow = 1s;
+  WebRequest::Settings().lowSpeedBytes = 34;
+  const HttpServer server([&](httplib::Server& routes) {
+    routes.Get("/moved", [](const Request&, Response& response) {
+      response.set_redirect("/slow");
+      Trickle(response, 100000, 50000, 100ms);
+    });
+    routes.Get("/slow", [](const Request&, Response& response) { Trickle(response, 6000, 100, 50ms); });
+  });
+  const WebRequest slow = Finish(WebRequest(server.Url("/moved")));
+  EXPECT_EQ(slow.ErrorText(), "");
+  EXPECT_EQ(slow.Body().size(), 6000);
+}
+
 TEST_F(HostileNetwork, HttpsFollowsRedirectsToHttpsOnly) {
   const TestCertificate certificate;
   certificate.Write(Path("trusted.pem"));
