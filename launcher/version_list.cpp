@@ -4,6 +4,7 @@
 
 #include "launcher/xml_parser.h"
 #include "platform/system/file_system.h"
+#include "platform/text/unicode.h"
 
 namespace quar {
 namespace {
@@ -15,8 +16,15 @@ std::nullopt_t NotAList(std::string_view warning) {
 
 }  // namespace
 
-std::optional<std::string> StoredPaths::Clash(std::string_view id) const {
+/// Phone storage may not tell letter case apart, so "A.bin" and "a.bin" may be one file there.
+std::optional<std::string> StoredPaths::Key(std::string_view id) {
   const auto plain = PlainRelativePath(id);
+  if (!plain) return std::nullopt;
+  return LowerCase(*plain);
+}
+
+std::optional<std::string> StoredPaths::Clash(std::string_view id) const {
+  const auto plain = Key(id);
   if (!plain) return std::nullopt;
   if (const auto file = m_files.find(*plain); file != m_files.end()) return file->second;
   if (const auto folder = m_folders.find(*plain); folder != m_folders.end()) return folder->second;
@@ -27,7 +35,7 @@ std::optional<std::string> StoredPaths::Clash(std::string_view id) const {
 }
 
 void StoredPaths::Add(const std::string& id) {
-  const auto plain = PlainRelativePath(id);
+  const auto plain = Key(id);
   if (!plain) return;
   m_files.emplace(*plain, id);
   for (std::string up = DirectoryOf(*plain); !up.empty(); up = DirectoryOf(up)) m_folders.emplace(up, id);
@@ -45,7 +53,8 @@ std::optional<VersionList> ParserResVersionList(std::string_view strContent) {
   for (const auto& assets : root->Children("VersionAssets")) {
     for (const auto& asset : assets->Children("VersionAsset")) {
       const std::string id = asset->Attribute("ID");
-      if (!PlainRelativePath(id)) throw ArgumentError("the version list names \"" + id + "\", no file of the storage");
+      if (!PlainRelativePath(id) || IsLeftoverName(id))
+        throw ArgumentError("the version list names \"" + id + "\", no file of the storage");
       if (const auto earlier = stored.Clash(id)) {
         throw ArgumentError(*earlier == id ? "the version list names " + id + " twice"
                                            : "the version list names both " + *earlier + " and " + id);

@@ -20,7 +20,8 @@ struct LibVersionData {
 using VersionList = DictionaryEx<std::string, LibVersionData>;
 
 /// The files that some list entries store, and the folders on their way, so that another entry can be told apart:
-/// two IDs may name one stored file ("./x" and "x"), or a file where a folder must be ("x" and "x/y").
+/// two IDs may name one stored file ("./x" and "x", or "X" and "x" on storage that does not tell letter case apart), or
+/// a file where a folder must be ("x" and "x/y").
 class StoredPaths {
  public:
   /// The ID of an entry added before that `id` clashes with, or none. An ID that names no file under the storage
@@ -29,14 +30,18 @@ class StoredPaths {
   void Add(const std::string& id);
 
  private:
+  /// The file that `id` stores, in lower case; none for an ID that names no file under the storage.
+  static std::optional<std::string> Key(std::string_view id);
+
   std::map<std::string, std::string, std::less<>> m_files;    ///< The IDs by the files they store.
   std::map<std::string, std::string, std::less<>> m_folders;  ///< The first ID under each folder.
 };
 
 /// None, with a warning, for a text that is not a version list at all. An attribute without a value and a text that
 /// the XML reader rejects throw. So does, as an `ArgumentError` that names the entry, a list that no update could
-/// follow to its end: one with an ID that names no file under the storage (empty, absolute or with a ".." step), or
-/// with an entry that clashes with an earlier one (`StoredPaths`), such as a repeated ID.
+/// follow to its end: one with an ID that names no file under the storage (empty, absolute, with a ".." step, or with a
+/// step named as the unfinished files of a replacement, which the next start removes), or with an entry that clashes
+/// with an earlier one (`StoredPaths`), such as a repeated ID.
 std::optional<VersionList> ParserResVersionList(std::string_view strContent);
 
 /// The text of a list of these files, in this order, which `ParserResVersionList` reads back as they are. The reader

@@ -222,6 +222,12 @@ std::optional<std::string> JoinUnderRoot(std::string_view root, std::string_view
   return JoinPath(root, name);
 }
 
+bool IsLeftoverName(std::string_view name) {
+  const std::string slashed = ReplaceAll(name, "\\", "/");
+  return std::ranges::any_of(SplitAt(slashed, "/"),
+                             [](std::string_view step) { return step.starts_with(kUnfinishedPrefix); });
+}
+
 FileReplacement::FileReplacement(std::string path)
     : m_path(std::move(path)),
       m_directory(

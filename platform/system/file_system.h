@@ -36,6 +36,10 @@ std::optional<std::string> JoinUnderRoot(std::string_view root, std::string_view
 /// `JoinUnderRoot` refuses the name. Two names with the same steps name the same file under any root.
 std::optional<std::string> PlainRelativePath(std::string_view name);
 
+/// True when a step of `name` is one that `RemoveUnfinishedFiles` takes for a leftover, so that no file stored under
+/// it outlives the next start.
+bool IsLeftoverName(std::string_view name);
+
 /// What a replacement beneath a root does with what stands where its path needs a folder (a file or a link) or where
 /// its file goes (a folder).
 enum class InTheWay {

@@ -237,7 +237,15 @@ INSTANTIATE_TEST_SUITE_P(
         UnfollowableList{"AFolderAsAFile", {{"d/e/y", BytesOf("1")}, {"d//e", BytesOf("2")}}, "both d/e/y and d//e"},
         UnfollowableList{
             "TheVictim", {{"x\\..\\..\\victim", BytesOf("1")}}, "\"x\\..\\..\\victim\", no file of the storage"},
-        UnfollowableList{"AnAbsolutePath", {{"/victim", BytesOf("1")}}, "\"/victim\", no file of the storage"}),
+        UnfollowableList{"AnAbsolutePath", {{"/victim", BytesOf("1")}}, "\"/victim\", no file of the storage"},
+        UnfollowableList{"OneFileInTwoCases",
+                         {{"Ui/X.bin", BytesOf("1")}, {"ui/x.BIN", BytesOf("2")}},
+                         "both Ui/X.bin and ui/x.BIN"},
+        UnfollowableList{"AFolderInAnotherCase", {{"D/y", BytesOf("1")}, {"d", BytesOf("2")}}, "both D/y and d"},
+        // The next start's clean-up would take the file, and the list would name a digest that it lacks.
+        UnfollowableList{"AnUnfinishedFilesName",
+                         {{"d/.quar-unfinished-0a1b2c3d-7", BytesOf("1")}},
+                         "\"d/.quar-unfinished-0a1b2c3d-7\", no file of the storage"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Boot, TheScreenTurnsItsIconRunsTimersAndCancels) {
