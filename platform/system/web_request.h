@@ -27,6 +27,11 @@ struct WebSettings {
 
   std::chrono::milliseconds lowSpeedWindow = kLowSpeedWindow;
   std::int64_t lowSpeedBytes = kLowSpeedBytes;
+  /// A body kept in memory that grows beyond this ends as a network error, "the body is larger than N bytes": a server
+  /// or portal that sends without end would otherwise take all memory. A larger body goes to a file (`ToFile`).
+  static constexpr std::int64_t kMaxBodyBytes = std::int64_t{64} << 20;
+
+  std::int64_t maxBodyBytes = kMaxBodyBytes;
   /// A PEM file of the certificate authorities that HTTPS trusts; empty for the system's store.
   std::string trustedCertificates;
 };

@@ -160,6 +160,9 @@ class HttpTransfer {
   void Finish(CURLcode result) {
     if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_result.saved && m_result.saved->HasFailed())) {
       End({});
+    } else if (result == CURLE_WRITE_ERROR && m_tooLarge) {
+      m_result.body = {};
+      End(fmt::format("the body is larger than {} bytes", m_transfer->Order().settings.maxBodyBytes));
     } else {
       End(m_error[0] != 0 ? m_error.data() : curl_easy_strerror(result));
     }
@@ -220,6 +223,11 @@ class HttpTransfer {
       return saved->Add(AsBytes({data, size})) ? size : CURL_WRITEFUNC_ERROR;
     }
     Bytes& body = self.m_result.body;
+    const std::int64_t most = self.m_transfer->Order().settings.maxBodyBytes;
+    if (std::max<std::int64_t>(announced, static_cast<std::int64_t>(body.size() + size)) > most) {
+      self.m_tooLarge = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
     try {
       if (announced > 0) body.reserve(static_cast<std::size_t>(announced));
       Append(body, AsBytes({data, size}));
@@ -234,6 +242,7 @@ class HttpTransfer {
   WebResult m_result;  ///< Built here, and handed over at the end.
   bool m_receiving = false;
   bool m_over = false;
+  bool m_tooLarge = false;   ///< A body for memory outgrew its limit.
   std::int64_t m_moved = 0;  ///< Across the whole redirect chain.
   std::int64_t m_received = 0;
   std::int64_t m_sent = 0;

@@ -120,6 +120,30 @@ TEST_F(HostileNetwork, ASlowLinkBehindARedirectWithALargeBodyIsNotGivenUp) {
   EXPECT_EQ(slow.Body().size(), 6000);
 }
 
+TEST_F(HostileNetwork, ABodyForMemoryThatNeverEndsIsGivenUpAtItsLimit) {
+  WebRequest::Settings().maxBodyBytes = 1 << 20;
+  const HttpServer server([&](httplib::Server& routes) {
+    routes.Get("/endless", [](const Request&, Response& response) {
+      response.set_chunked_content_provider("application/octet-stream", [](std::size_t, httplib::DataSink& sink) {
+        const std::string piece(1 << 16, 'e');
+        return sink.write(piece.data(), piece.size());
+      });
+    });
+    routes.Get("/claimed", [](const Request&, Response& response) { Trickle(response, 2 << 20, 100, 1s); });
+    routes.Get("/whole", [](const Request&, Response& response) { response.body = std::string(1 << 20, 'w'); });
+  });
+  for (const char* path : {"/endless", "/claimed"}) {
+    const WebRequest request = Get(server.Url(path));
+    EXPECT_TRUE(request.IsNetworkError()) << path;
+    EXPECT_EQ(request.ErrorText(), "the body is larger than 1048576 bytes") << path;
+    EXPECT_THAT(request.Body(), IsEmpty()) << path;
+  }
+  EXPECT_EQ(Get(server.Url("/whole")).Body().size(), std::size_t{1} << 20);
+  EXPECT_EQ(Finish(WebRequest::ToFile(server.Url("/whole"), Path("d"), "f")).SavedMd5(),
+            Md5(AsBytes(std::string(1 << 20, 'w'))))
+      << "a body for a file has no such limit";
+}
+
 TEST_F(HostileNetwork, HttpsFollowsRedirectsToHttpsOnly) {
   const TestCertificate certificate;
   certificate.Write(Path("trusted.pem"));
