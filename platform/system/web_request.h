@@ -26,7 +26,7 @@ struct WebSettings {
   static constexpr std::int64_t kLowSpeedBytes = 1024;
 
   std::chrono::milliseconds lowSpeedWindow = kLowSpeedWindow;
-  std::int64_t lowSpeedBytes = kLowSpeedBytes;
+  std::int64_t lowSpeedBytes = kLowSpeedBytes;  ///< 0 turns the rule off.
   /// A body kept in memory that grows beyond this ends as a network error, "the body is larger than N bytes": a server
   /// or portal that sends without end would otherwise take all memory. A larger body goes to a file (`ToFile`).
   static constexpr std::int64_t kMaxBodyBytes = std::int64_t{64} << 20;

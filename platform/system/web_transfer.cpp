@@ -99,11 +99,11 @@ class SpeedWatch {
     while (m_marks.size() >= 2 && m_marks[1].at <= now - m_window) m_marks.pop_front();
   }
 
-  /// When the last window will hold too little, if nothing more moves.
+  /// When the last window will hold too little, if nothing more moves; never while the rule asks for no bytes.
   Steady::time_point Deadline() const {
     const std::int64_t total = m_marks.back().total;
     const auto first = std::ranges::find_if(m_marks, [&](const Mark& mark) { return mark.total > total - m_least; });
-    return first->at + m_window;
+    return first == m_marks.end() ? Steady::time_point::max() : first->at + m_window;
   }
 
   std::string Failure() const {
@@ -289,7 +289,7 @@ class TransferThread {
     for (const HttpTransfer& transfer : m_running) wake = std::min(wake, transfer.Deadline());
     const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
     const std::stop_callback waking(stop, [this] { Wake(); });
-    curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(std::max(timeout.count(), std::int64_t{0})), nullptr);
+    curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(std::max<std::int64_t>(timeout.count(), 0)), nullptr);
     return 0ms;
   }
 

@@ -103,6 +103,17 @@ TEST_F(HostileNetwork, ATransferThatMovesTooLittleIsGivenUpAndASlowLinkIsNot) {
   EXPECT_THAT(FilesUnder(Path("d")), IsEmpty());
 }
 
+TEST_F(HostileNetwork, NoLeastAmountTurnsTheLowSpeedRuleOff) {
+  WebRequest::Settings().lowSpeedWindow = 100ms;
+  WebRequest::Settings().lowSpeedBytes = 0;
+  const HttpServer server([&](httplib::Server& routes) {
+    routes.Get("/drip", [](const Request&, Response& response) { Trickle(response, 5, 1, 100ms); });
+  });
+  const WebRequest drip = Finish(WebRequest(server.Url("/drip")));
+  EXPECT_EQ(drip.ErrorText(), "");
+  EXPECT_EQ(drip.Text().size(), 5U);
+}
+
 TEST_F(HostileNetwork, ASlowLinkBehindARedirectWithALargeBodyIsNotGivenUp) {
   // Each response of a redirect chain counts its body afresh, and the first here moves more than the slow link
   // behind it does in a window.
