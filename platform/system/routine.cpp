@@ -5,8 +5,10 @@
 
 namespace quar {
 
-std::optional<double> Routine::Advance(const bool& stopped) {
-  promise_type& promise = m_frame.promise();
+namespace detail {
+
+std::optional<double> RoutineFrame::Advance(const bool& stopped) {
+  RoutinePromiseBase& promise = Promise();
   for (;;) {
     if (promise.inner) {
       if (const auto seconds = promise.inner->Advance(stopped)) return seconds;
@@ -18,9 +20,11 @@ std::optional<double> Routine::Advance(const bool& stopped) {
   }
 }
 
-void Routine::RethrowError() const {
-  if (m_frame.promise().error) std::rethrow_exception(m_frame.promise().error);
+void RoutineFrame::RethrowError() const {
+  if (Promise().error) std::rethrow_exception(Promise().error);
 }
+
+}  // namespace detail
 
 void RunningRoutine::Stop() {
   m_done = true;

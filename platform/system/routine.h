@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace quar {
@@ -16,46 +17,71 @@ struct WaitSeconds {
 /// `co_await NextFrame()` goes on in the next frame.
 struct NextFrame {};
 
+class RunningRoutine;
+template <class Result = void>
+class RoutineOf;
+
 /// A coroutine that the frame loop resumes. It does nothing until a component starts it (`Component::StartRoutine`)
 /// or another routine drives it to its end with `co_await`, which also passes on its exception.
 ///
+/// A `RoutineOf<Result>` ends with `co_return` of a `Result`, and the `co_await` that drove it gives that value; a
+/// routine that a component starts gives nothing. A routine that ends with an exception gives none and passes on the
+/// exception instead.
+///
 /// A routine outlives the call that made it, so it takes its arguments by value.
-class [[nodiscard]] Routine {
- public:
-  struct promise_type;
+using Routine = RoutineOf<void>;
 
-  Routine(Routine&& other) noexcept : m_frame(std::exchange(other.m_frame, nullptr)) {}
-  Routine& operator=(Routine&&) = delete;
-  ~Routine() {
+namespace detail {
+
+struct RoutinePromiseBase;
+template <class Result>
+struct RoutinePromise;
+
+/// Owns the frame of a routine, whatever it gives.
+class RoutineFrame {
+ public:
+  RoutineFrame(RoutineFrame&& other) noexcept
+      : m_frame(std::exchange(other.m_frame, nullptr)), m_promise(other.m_promise) {}
+  RoutineFrame& operator=(RoutineFrame&&) = delete;
+  ~RoutineFrame() {
     if (m_frame) m_frame.destroy();
   }
 
- private:
-  friend class RunningRoutine;
+ protected:
+  RoutineFrame(std::coroutine_handle<> frame, RoutinePromiseBase& promise) : m_frame(frame), m_promise(&promise) {}
 
-  explicit Routine(std::coroutine_handle<promise_type> frame) : m_frame(frame) {}
+  /// The promise stays where it is when the routine moves.
+  RoutinePromiseBase& Promise() const { return *m_promise; }
+
+ private:
+  friend class quar::RunningRoutine;
+  friend struct RoutinePromiseBase;
 
   /// Runs up to the next wait and gives its seconds; none when the routine has ended or `stopped` became true.
   std::optional<double> Advance(const bool& stopped);
   void RethrowError() const;
 
-  std::coroutine_handle<promise_type> m_frame;
+  std::coroutine_handle<> m_frame;
+  RoutinePromiseBase* m_promise;
 };
 
-struct Routine::promise_type {
+struct RoutinePromiseBase {
+  /// Resumes the awaiting routine once the routine that it drives has ended, and hands on how it ended.
+  template <class Result>
   struct InnerEnd : std::suspend_always {
-    std::optional<Routine>& inner;
-    void await_resume() {
-      const Routine ended = std::move(*inner);  // NOLINT(bugprone-unchecked-optional-access)
+    std::optional<RoutineFrame>& inner;
+    RoutinePromise<Result>& promise;  ///< The inner routine's, alive until it is released here.
+
+    Result await_resume() {
+      const RoutineFrame ended = std::move(*inner);  // NOLINT(bugprone-unchecked-optional-access)
       inner.reset();
       ended.RethrowError();
+      if constexpr (!std::is_void_v<Result>) return std::move(*promise.result);  // Taken before the frame goes.
     }
   };
 
-  Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
   std::suspend_always initial_suspend() { return {}; }
   std::suspend_always final_suspend() noexcept { return {}; }
-  void return_void() {}
   void unhandled_exception() { error = std::current_exception(); }
 
   std::suspend_always await_transform(NextFrame) { return await_transform(WaitSeconds{0}); }
@@ -63,15 +89,53 @@ struct Routine::promise_type {
     seconds = wait.seconds;
     return {};
   }
-  InnerEnd await_transform(Routine&& routine) {
+  template <class Result>
+  InnerEnd<Result> await_transform(RoutineOf<Result>&& routine) {
+    RoutinePromise<Result>& promise = routine.Promise();
     inner.emplace(std::move(routine));
-    return {{}, inner};
+    return {{}, inner, promise};
   }
 
   double seconds = 0;
-  std::optional<Routine> inner;
+  std::optional<RoutineFrame> inner;
   std::exception_ptr error;
 };
+
+template <class Result>
+struct RoutinePromise : RoutinePromiseBase {
+  RoutineOf<Result> get_return_object() {
+    return RoutineOf<Result>(std::coroutine_handle<RoutinePromise>::from_promise(*this));
+  }
+  void return_value(Result value) { result.emplace(std::move(value)); }
+
+  std::optional<Result> result;
+};
+
+template <>
+struct RoutinePromise<void> : RoutinePromiseBase {
+  RoutineOf<void> get_return_object();
+  void return_void() {}
+};
+
+}  // namespace detail
+
+template <class Result>
+class [[nodiscard]] RoutineOf : public detail::RoutineFrame {
+ public:
+  using promise_type = detail::RoutinePromise<Result>;
+
+ private:
+  friend promise_type;
+  friend detail::RoutinePromiseBase;
+
+  explicit RoutineOf(std::coroutine_handle<promise_type> frame) : RoutineFrame(frame, frame.promise()) {}
+
+  promise_type& Promise() const { return static_cast<promise_type&>(RoutineFrame::Promise()); }
+};
+
+inline RoutineOf<void> detail::RoutinePromise<void>::get_return_object() {
+  return RoutineOf<void>(std::coroutine_handle<RoutinePromise>::from_promise(*this));
+}
 
 /// A routine that a component has started.
 class RunningRoutine {

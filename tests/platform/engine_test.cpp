@@ -41,6 +41,24 @@ struct FrameLoop : EngineTest {
     calls += "after ";
   }
 
+  RoutineOf<int> Twice(int value) {
+    co_await WaitSeconds{1};
+    if (value < 0) throw ArgumentError("negative");
+    co_return 2 * value;
+  }
+  RoutineOf<std::unique_ptr<std::string>> Described(int value) {
+    const int doubled = co_await Twice(value);
+    co_await NextFrame();
+    co_return std::make_unique<std::string>(std::to_string(doubled));
+  }
+  Routine Report(int value) {
+    try {
+      calls += *co_await Described(value) + " ";
+    } catch (const ArgumentError&) {
+      calls += "caught ";
+    }
+  }
+
   Routine SwitchScene() {
     co_await NextFrame();
     Scenes::SwitchTo("Next");
@@ -99,6 +117,19 @@ TEST_F(FrameLoop, RoutinesWaitAndDriveOtherRoutines) {
   EXPECT_EQ(Frame(1.5), "");
   EXPECT_EQ(Frame(0.5), "after ");
   EXPECT_TRUE(routine->IsDone());
+}
+
+TEST_F(FrameLoop, ARoutinesResultComesBackThroughTheAwaitThatDroveIt) {
+  host->StartRoutine(Report(21));
+  EXPECT_EQ(Frame(), "");
+  EXPECT_EQ(Frame(1), "");
+  EXPECT_EQ(Frame(), "42 ");
+}
+
+TEST_F(FrameLoop, ARoutineThatThrowsGivesNoResultButItsError) {
+  host->StartRoutine(Report(-1));
+  Frame();
+  EXPECT_EQ(Frame(1), "caught ");
 }
 
 TEST_F(FrameLoop, AnErrorLeavesEveryRoutineOnTheWayAndIsLogged) {
