@@ -14,7 +14,9 @@
 namespace quar {
 namespace {
 
-std::string VersionFolderUrl() { return RemoteConfig::GetABCdnPath() + "/" + CustomInfoConfig::mCurResVersion + "/"; }
+std::string VersionFolderUrl(const std::string& resVersion) {
+  return RemoteConfig::GetABCdnPath() + "/" + resVersion + "/";
+}
 
 /// Stores the remote configuration. A document that cannot be read, or that is no configuration at all, is fetched
 /// again like a failed request: a captive portal answers 200 with a page of its own.
@@ -52,13 +54,14 @@ bool OnIpConfigLoadLoaded(const WebRequest& request, bool /*bSuccess*/) {
   return request.ErrorText().empty() && StoreConfig(request);
 }
 
-bool OnLoadRemoteResVersion(const WebRequest& request, bool success) {
-  if (success) {
-    CustomInfoConfig::SetUpdateGuideInfo(request.Text());
-  } else {
+/// The resource version that the document decides, which game code reads as `CustomInfoConfig::mCurResVersion`.
+std::optional<std::string> OnLoadRemoteResVersion(const WebRequest& request, bool success) {
+  if (!success) {
     GameLog::LogError("load remote CustomInfoConfig failed, url=" + request.Url() + ",error=" + request.ErrorText());
+    return std::nullopt;
   }
-  return success;
+  CustomInfoConfig::SetUpdateGuideInfo(request.Text());
+  return CustomInfoConfig::GetCurResVersion();
 }
 
 }  // namespace
@@ -68,74 +71,74 @@ void LibUpdater::StartUpdateLib(LibUpdateFinishCallBack callBack) {
   MainCoroutine::Instance()->StartRoutine(Run(std::make_shared<LibUpdater>(*this)));
 }
 
-template <class Handler>
-WebRequestDownLoadFile LibUpdater::Recording(Shared updater, Handler handle) {
-  updater->mStepDone = false;
-  return [updater = std::move(updater), handle = std::move(handle)](
-             WebRequest& request, bool success, const std::string&) { updater->mStepDone = handle(request, success); };
+template <class Attempt>
+auto LibUpdater::Retried(Attempt attempt) -> decltype(attempt(true)) {
+  for (bool first = true;; first = false) {
+    if (!first) co_await mReTryDeltaTime;
+    if (auto result = co_await attempt(first)) co_return result;
+  }
 }
 
-// Each step is tried once, and then again every two seconds until it succeeds.
+template <class Send, class Handler, class Result>
+RoutineOf<Result> LibUpdater::Answer(Send send, Handler handle) {
+  // Held by the completion too, which goes with the request's routine, after the locals here.
+  const auto answer = std::make_shared<Result>();
+  Routine sending = send(
+      [answer, handle](WebRequest& request, bool success, const std::string&) { *answer = handle(request, success); });
+  // Awaited as a local: g++ 12 destroys some temporaries of a co_await expression twice.
+  co_await std::move(sending);
+  co_return std::move(*answer);
+}
+
 Routine LibUpdater::Run(Shared updater) {
   RemoveUnfinishedFiles(Engine::Settings().storagePath);
-  if (!updater->mIsReload) {
-    co_await LoadConfigFile(updater, true);
-    while (!updater->mStepDone) co_await OnReTryLoadConfigFile(updater);
-  }
+  // The first try goes to the domain address, and once that has failed every other goes to the IP address.
+  if (!updater->mIsReload) co_await Retried(&LoadConfigFile);
 
-  co_await LoadRemoteBackServerVersion(updater);
-  while (!updater->mStepDone) co_await RetryLoadRemoteBackServerVersion(updater);
+  const auto fetchCustomInfo = [](bool) {
+    return LoadRemoteBackServerVersion(RemoteConfig::GetBackServerAddress(), LaunchInfo::mstrPackageVersion);
+  };
+  const std::string resVersion = (co_await Retried(fetchCustomInfo)).value();
 
   if (RemoteConfig::IsOpenUpdate()) {
-    co_await LoadLibVersion(updater);
-    while (!updater->mStepDone) co_await RetryLoadRemoteVersion(updater);
+    const std::string versionFolder = VersionFolderUrl(resVersion);
+    const auto loadLists = [updater, versionFolder](bool) { return LoadLibVersion(updater, versionFolder); };
+    co_await Retried(loadLists);
+    if (const auto& wanted = updater->mDestVersions; wanted && wanted->Count() > 0) {
+      co_await UpdateCompare(updater, versionFolder);
+    }
   }
-  if (const auto& wanted = updater->mDestVersions; wanted && wanted->Count() > 0) co_await UpdateCompare(updater);
   updater->CompleteLibUpdate();
 }
 
-Routine LibUpdater::LoadConfigFile(Shared updater, bool bDomainAddress) {
+RoutineOf<bool> LibUpdater::LoadConfigFile(bool bDomainAddress) {
   const std::string url = LaunchInfo::GetPlatformConfig(bDomainAddress);
   GameLog::LogWarning("Remote load config file,path=" + url);
-  const auto handle = bDomainAddress ? OnDomainConfigLoaded : OnIpConfigLoadLoaded;
-  return WWWLoader::SendUrl(url, Recording(std::move(updater), handle), 0);
+  const auto send = [url](WebRequestDownLoadFile done) { return WWWLoader::SendUrl(url, std::move(done), 0); };
+  return Answer(send, bDomainAddress ? OnDomainConfigLoaded : OnIpConfigLoadLoaded);
 }
 
-/// Once the domain address has failed, only the IP address is tried.
-Routine LibUpdater::OnReTryLoadConfigFile(Shared updater) {
-  co_await mReTryDeltaTime;
-  co_await LoadConfigFile(updater, false);
-}
-
-Routine LibUpdater::LoadRemoteBackServerVersion(Shared updater) {
-  const std::string url = RemoteConfig::GetBackServerAddress() + LaunchInfo::GetAppPackageName() + "_" +
-                          LaunchInfo::mstrPackageVersion + ".txt?p=" + getHttpReqPlus();
+RoutineOf<std::optional<std::string>> LibUpdater::LoadRemoteBackServerVersion(const std::string& backServerAddress,
+                                                                              const std::string& packageVersion) {
+  const std::string url =
+      backServerAddress + LaunchInfo::GetAppPackageName() + "_" + packageVersion + ".txt?p=" + getHttpReqPlus();
   GameLog::LogWarning("[LibUpdater]download CustomInfoConfig url=" + url);
-  return WWWLoader::SendServerUrl(url, Recording(std::move(updater), OnLoadRemoteResVersion));
+  const auto send = [url](WebRequestDownLoadFile done) { return WWWLoader::SendServerUrl(url, std::move(done)); };
+  return Answer(send, OnLoadRemoteResVersion);
 }
 
-Routine LibUpdater::RetryLoadRemoteBackServerVersion(Shared updater) {
-  co_await mReTryDeltaTime;
-  co_await LoadRemoteBackServerVersion(updater);
-}
-
-Routine LibUpdater::LoadLibVersion(Shared updater) {
+/// A retry reads the local list again too, since the remote one is compared with it.
+RoutineOf<bool> LibUpdater::LoadLibVersion(Shared updater, std::string versionFolder) {
   co_await WWWLoader::SendUrl(LaunchInfo::GetLoadPath(RVL),
                               std::bind_front(&LibUpdater::OnLoadLocalVerisonHandle, updater), 0);
-  co_await LoadRemoteVersion(updater);
+  co_return co_await LoadRemoteVersion(updater, versionFolder);
 }
 
-Routine LibUpdater::LoadRemoteVersion(Shared updater) {
-  const std::string url = VersionFolderUrl() + RVL + "?p=" + getHttpReqPlus();
+RoutineOf<bool> LibUpdater::LoadRemoteVersion(Shared updater, const std::string& versionFolder) {
+  const std::string url = versionFolder + RVL + "?p=" + getHttpReqPlus();
   GameLog::LogWarning("load remote LibVersion.xml file,url=" + url);
-  const auto handle = std::bind_front(&LibUpdater::OnLoadRemoteVersion, updater);
-  return WWWLoader::SendServerUrl(url, Recording(std::move(updater), handle));
-}
-
-/// The local list is read again too, since the remote one is compared with it.
-Routine LibUpdater::RetryLoadRemoteVersion(Shared updater) {
-  co_await mReTryDeltaTime;
-  co_await LoadLibVersion(updater);
+  const auto send = [url](WebRequestDownLoadFile done) { return WWWLoader::SendServerUrl(url, std::move(done)); };
+  return Answer(send, std::bind_front(&LibUpdater::OnLoadRemoteVersion, std::move(updater)));
 }
 
 void LibUpdater::OnLoadLocalVerisonHandle(WebRequest& request, bool bSuccess, const std::string& strUrl) {
@@ -174,10 +177,8 @@ bool LibUpdater::IsUnchanged(const LibVersionData& file) const {
   return mSourceVersions && mSourceVersions->TryGetValue(file.idField, local) && local.md5Field == file.md5Field;
 }
 
-Routine LibUpdater::UpdateCompare(Shared updater) {
-  const auto& destination = updater->mDestVersions;
-  if (!destination) co_return;
-  const VersionList& wanted = *destination;
+Routine LibUpdater::UpdateCompare(Shared updater, std::string versionFolder) {
+  const VersionList& wanted = *updater->mDestVersions;  // NOLINT(bugprone-unchecked-optional-access)
   std::vector<LibVersionData> changed;
   for (const std::string& id : wanted.Keys()) {
     const LibVersionData& file = wanted[id];
@@ -186,19 +187,12 @@ Routine LibUpdater::UpdateCompare(Shared updater) {
     updater->mNeedRestart = updater->mNeedRestart || id != mAssetsLuaScriptsName;
   }
 
-  bool forgotten = changed.empty();  // Once, before the first file is replaced.
-  for (;;) {
+  // The local list forgets the changed files once, before the first of them is replaced.
+  auto pass = [updater, versionFolder, changed, forgotten = changed.empty()](bool) mutable {
     forgotten = forgotten || updater->ForgetChangedFiles(changed);
-    updater->mIsDownloadSuc = forgotten;
-    if (forgotten) {
-      for (const LibVersionData& file : changed) co_await Download(updater, file);
-    }
-    co_await NextFrame();
-    if (updater->mIsDownloadSuc) break;
-    GameLog::LogError("[LibUpdater] download failed,serverContent=" + updater->mstrContent +
-                      ",time=" + NumberText(static_cast<float>(Clock::RealTime())));
-    co_await mReTryDeltaTime;
-  }
+    return DownloadChanged(updater, versionFolder, changed, forgotten);
+  };
+  co_await Retried(pass);
 
   if (!changed.empty()) {
     GameLog::LogWarning("[LibUpdater] download success,serverContent=" + updater->mstrContent);
@@ -207,14 +201,32 @@ Routine LibUpdater::UpdateCompare(Shared updater) {
   GameLog::LogWarning("[LibUpdater] complete lib update.");
 }
 
+RoutineOf<bool> LibUpdater::DownloadChanged(Shared updater, std::string versionFolder,
+                                            std::vector<LibVersionData> changed, bool mayReplace) {
+  bool isDownloadSuc = mayReplace;
+  if (mayReplace) {
+    // Every file is fetched, also after one has failed.
+    for (const LibVersionData& file : changed) {
+      isDownloadSuc = co_await Download(updater, versionFolder, file) && isDownloadSuc;
+    }
+  }
+  co_await NextFrame();
+  if (!isDownloadSuc) {
+    GameLog::LogError("[LibUpdater] download failed,serverContent=" + updater->mstrContent +
+                      ",time=" + NumberText(static_cast<float>(Clock::RealTime())));
+  }
+  co_return isDownloadSuc;
+}
+
 /// The list names only files under the storage (`ParserResVersionList`).
-Routine LibUpdater::Download(Shared updater, LibVersionData file) {
-  const std::string url = VersionFolderUrl() + file.idField;
-  const auto onComplete = [updater, file](WebRequest& request, bool success) {
-    return updater->OnDownLoadComplete(request, success, file);
+RoutineOf<bool> LibUpdater::Download(const Shared& updater, const std::string& versionFolder,
+                                     const LibVersionData& file) {
+  const auto send = [url = versionFolder + file.idField, name = file.idField](WebRequestDownLoadFile done) {
+    return WWWLoader::SaveServerUrl(url, LaunchInfo::OutsideABPath(), name, std::move(done));
   };
-  co_await WWWLoader::SaveServerUrl(url, LaunchInfo::OutsideABPath(), file.idField, Recording(updater, onComplete));
-  updater->mIsDownloadSuc = updater->mIsDownloadSuc && updater->mStepDone;
+  return Answer(send, [updater, file](WebRequest& request, bool success) {
+    return updater->OnDownLoadComplete(request, success, file);
+  });
 }
 
 /// The body is on disk beside its target already, so only the rename is left.

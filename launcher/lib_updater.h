@@ -1,7 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "launcher/version_list.h"
 #include "launcher/www_loader.h"
@@ -40,22 +44,30 @@ class LibUpdater {
 
   static constexpr WaitSeconds mReTryDeltaTime{2};
 
-  // The routines share the copy that runs the update. A step is one try, which leaves in `mStepDone` whether it
-  // succeeded; a retry waits first.
+  // The routines share the copy that runs the update. A step is one try: it takes what earlier steps decided, and
+  // gives what it decides itself, or only whether it succeeded. `Retried` runs it until it succeeds.
   static Routine Run(Shared updater);
-  static Routine LoadConfigFile(Shared updater, bool bDomainAddress);
-  static Routine OnReTryLoadConfigFile(Shared updater);
-  static Routine LoadRemoteBackServerVersion(Shared updater);
-  static Routine RetryLoadRemoteBackServerVersion(Shared updater);
-  /// The local list, and then the remote one.
-  static Routine LoadLibVersion(Shared updater);
-  static Routine LoadRemoteVersion(Shared updater);
-  static Routine RetryLoadRemoteVersion(Shared updater);
-  static Routine UpdateCompare(Shared updater);
-  static Routine Download(Shared updater, LibVersionData file);
-  /// A completion that sets `mStepDone` to what `handle(request, success)` makes of the answer.
-  template <class Handler>
-  static WebRequestDownLoadFile Recording(Shared updater, Handler handle);
+  /// Runs `attempt(isFirstTry)` until it gives a result that tests true, and gives that result. Each try after the
+  /// first waits `mReTryDeltaTime`.
+  template <class Attempt>
+  static auto Retried(Attempt attempt) -> decltype(attempt(true));
+  /// Starts `send(completion)`, and gives what `handle(request, success)` makes of its answer: a default `Result`
+  /// when there was none.
+  template <class Send, class Handler, class Result = std::invoke_result_t<Handler&, WebRequest&, bool>>
+  static RoutineOf<Result> Answer(Send send, Handler handle);
+
+  static RoutineOf<bool> LoadConfigFile(bool bDomainAddress);
+  /// Gives the resource version that the custom information decides, which names the folder of every later request.
+  static RoutineOf<std::optional<std::string>> LoadRemoteBackServerVersion(const std::string& backServerAddress,
+                                                                           const std::string& packageVersion);
+  /// The local list, and then the remote one from the folder of the resource version.
+  static RoutineOf<bool> LoadLibVersion(Shared updater, std::string versionFolder);
+  static RoutineOf<bool> LoadRemoteVersion(Shared updater, const std::string& versionFolder);
+  static Routine UpdateCompare(Shared updater, std::string versionFolder);
+  /// One pass over `changed`, which gives whether all of them are in place. Without `mayReplace` it fails at once.
+  static RoutineOf<bool> DownloadChanged(Shared updater, std::string versionFolder, std::vector<LibVersionData> changed,
+                                         bool mayReplace);
+  static RoutineOf<bool> Download(const Shared& updater, const std::string& versionFolder, const LibVersionData& file);
 
   void OnLoadLocalVerisonHandle(WebRequest& request, bool bSuccess, const std::string& strUrl);
   bool OnLoadRemoteVersion(const WebRequest& request, bool bSuccess);
@@ -72,9 +84,7 @@ class LibUpdater {
   std::optional<VersionList> mSourceVersions;  ///< The local list.
   std::optional<VersionList> mDestVersions;    ///< The remote list.
   std::string mstrContent;                     ///< The remote list as it was downloaded.
-  bool mIsDownloadSuc = true;
   bool mNeedRestart = false;
-  bool mStepDone = false;
   std::set<std::string> m_changedDirectories;
   LibUpdateFinishCallBack mLibUpdateFinishCallBack;
 };
