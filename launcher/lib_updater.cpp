@@ -85,7 +85,8 @@ RoutineOf<Result> LibUpdater::Answer(Send send, Handler handle) {
   const auto answer = std::make_shared<Result>();
   Routine sending = send(
       [answer, handle](WebRequest& request, bool success, const std::string&) { *answer = handle(request, success); });
-  // Awaited as a local: g++ 12 destroys some temporaries of a co_await expression twice.
+  // Awaited as a local: g++ 12 destroys twice a temporary that an argument of the awaited call is made from, so a
+  // completion built in the co_await expression would give up its share of `answer` twice.
   co_await std::move(sending);
   co_return std::move(*answer);
 }
@@ -129,8 +130,9 @@ RoutineOf<std::optional<std::string>> LibUpdater::LoadRemoteBackServerVersion(co
 
 /// A retry reads the local list again too, since the remote one is compared with it.
 RoutineOf<bool> LibUpdater::LoadLibVersion(Shared updater, std::string versionFolder) {
-  co_await WWWLoader::SendUrl(LaunchInfo::GetLoadPath(RVL),
-                              std::bind_front(&LibUpdater::OnLoadLocalVerisonHandle, updater), 0);
+  Routine readingLocal = WWWLoader::SendUrl(LaunchInfo::GetLoadPath(RVL),
+                                            std::bind_front(&LibUpdater::OnLoadLocalVerisonHandle, updater), 0);
+  co_await std::move(readingLocal);  // As a local, for the reason given at `Answer`.
   co_return co_await LoadRemoteVersion(updater, versionFolder);
 }
 
