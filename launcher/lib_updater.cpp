@@ -99,7 +99,8 @@ Routine LibUpdater::Run(Shared updater) {
   const auto fetchCustomInfo = [](bool) {
     return LoadRemoteBackServerVersion(RemoteConfig::GetBackServerAddress(), LaunchInfo::mstrPackageVersion);
   };
-  const std::string resVersion = (co_await Retried(fetchCustomInfo)).value();
+  // The retries end only with an answer.
+  const std::string resVersion = (co_await Retried(fetchCustomInfo)).value_or("");
 
   if (RemoteConfig::IsOpenUpdate()) {
     const std::string versionFolder = VersionFolderUrl(resVersion);

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/base/errors.h"
+
 namespace quar {
 
 /// `co_await WaitSeconds(2)` goes on in the first frame that begins at least that much game time later.
@@ -76,7 +78,11 @@ struct RoutinePromiseBase {
       const RoutineFrame ended = std::move(*inner);  // NOLINT(bugprone-unchecked-optional-access)
       inner.reset();
       ended.RethrowError();
-      if constexpr (!std::is_void_v<Result>) return std::move(*promise.result);  // Taken before the frame goes.
+      if constexpr (!std::is_void_v<Result>) {
+        // Taken before the frame goes. Flowing off the end of a routine that gives a result gives none.
+        if (!promise.result) throw InvalidOperationError("a routine ended without giving its result");
+        return std::move(*promise.result);
+      }
     }
   };
 
