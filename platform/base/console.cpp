@@ -29,7 +29,8 @@ void Console::SetSink(Sink sink) {
 void Console::Write(Level level, std::string_view text) {
   auto& output = ProcessWide<Output>();
   const RecursiveMutexLock lock(output.lock);
-  if (output.sink) return output.sink(level, text);
+  // A copy, since the sink may set another sink while it runs.
+  if (const Sink sink = output.sink) return sink(level, text);
 
   constexpr std::array kTags = {"[info] ", "[warning] ", "[error] "};
   const std::string line = kTags[static_cast<std::size_t>(level)] + std::string(text) + '\n';

@@ -79,7 +79,8 @@ struct RoutinePromiseBase {
       inner.reset();
       ended.RethrowError();
       if constexpr (!std::is_void_v<Result>) {
-        // Taken before the frame goes. Flowing off the end of a routine that gives a result gives none.
+        // Taken before the frame goes. Every way through a routine that gives a result ends in `co_return value`, since
+        // flowing off the end of one is undefined; the check only keeps a missing value from being read.
         if (!promise.result) throw InvalidOperationError("a routine ended without giving its result");
         return std::move(*promise.result);
       }

@@ -45,15 +45,21 @@ std::string WireUrl(std::string_view url) {
   return std::string(url.substr(0, path)) + PercentEncode(url.substr(path), "-._~:/?#[]@!$&'()*+,;=%");
 }
 
-/// Into memory, or piece by piece into a saved body.
-void ReadLocalFile(const std::string& path, WebResult& result) {
+std::string BodyTooLarge(const WebSettings& settings) {
+  return fmt::format("the body is larger than {} bytes", settings.maxBodyBytes);
+}
+
+/// Into memory, within the limit of a body kept there, or piece by piece into a saved body.
+void ReadLocalFile(const std::string& path, const WebSettings& settings, WebResult& result) {
+  File file(path, File::Mode::Read);
+  std::int64_t left = file.Size();
   if (!result.saved) {
-    result.body = ReadFile(path);
+    if (left > settings.maxBodyBytes) throw IoError(BodyTooLarge(settings));
+    result.body.resize(static_cast<std::size_t>(left));
+    file.Read(result.body);
     return;
   }
-  File file(path, File::Mode::Read);
   Bytes piece(kPieceSize);
-  std::int64_t left = file.Size();
   result.saved->Expect(static_cast<std::uint64_t>(left));
   for (; left > 0 && !result.saved->HasFailed(); left -= kPieceSize) {
     const MutableByteView into = MutableByteView(piece).first(static_cast<std::size_t>(std::min(left, kPieceSize)));
@@ -162,7 +168,7 @@ class HttpTransfer {
       End({});
     } else if (result == CURLE_WRITE_ERROR && m_tooLarge) {
       m_result.body = {};
-      End(fmt::format("the body is larger than {} bytes", m_transfer->Order().settings.maxBodyBytes));
+      End(BodyTooLarge(m_transfer->Order().settings));
     } else {
       End(m_error[0] != 0 ? m_error.data() : curl_easy_strerror(result));
     }
@@ -306,7 +312,7 @@ class TransferThread {
         m_running.emplace_back(m_multi, transfer, std::move(result));
         return;
       }
-      ReadLocalFile(*path, result);
+      ReadLocalFile(*path, transfer->Order().settings, result);
       result.status = 200;
     } catch (const std::exception& error) {
       result.networkError = error.what();

@@ -150,6 +150,12 @@ TEST_F(HostileNetwork, ABodyForMemoryThatNeverEndsIsGivenUpAtItsLimit) {
     EXPECT_THAT(request.Body(), IsEmpty()) << path;
   }
   EXPECT_EQ(Get(server.Url("/whole")).Body().size(), std::size_t{1} << 20);
+  // A local file too, which would otherwise be read whole whatever its size.
+  WriteFile(Path("large"), std::string((1 << 20) + 1, 'l'));
+  const WebRequest local = Get(Path("large"));
+  EXPECT_TRUE(local.IsNetworkError());
+  EXPECT_EQ(local.ErrorText(), "the body is larger than 1048576 bytes");
+  EXPECT_THAT(local.Body(), IsEmpty());
   EXPECT_EQ(Finish(WebRequest::ToFile(server.Url("/whole"), Path("d"), "f")).SavedMd5(),
             Md5(AsBytes(std::string(1 << 20, 'w'))))
       << "a body for a file has no such limit";
