@@ -24,6 +24,8 @@ void PathFindingManager::Init(int /*num*/, bool useThread) {
   lock.Unlock();
   if (buildNow) {
     Build(*buildNow);
+    // The table that this one replaced goes now, and not at the worker's next turn, which may be a long pause away.
+    m_disposal->Empty();
   } else {
     StartWorker();
   }

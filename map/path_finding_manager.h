@@ -25,7 +25,8 @@ namespace quar {
 /// where that path begins, and a newer one that waits for a request.
 ///
 /// The memory of a table that nobody holds any more is freed by the worker, at the start or the end of its next turn,
-/// also when the game lets go of the table's last node on the main thread; without a worker, it goes at once.
+/// also when the game lets go of the table's last node on the main thread, or by the next `Init` without a thread,
+/// whichever comes first; without a worker, it goes at once.
 ///
 /// When the system refuses a thread, the request or the `Init` stays, the refusal is logged once, and every frame call
 /// tries again until the worker starts.

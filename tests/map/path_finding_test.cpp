@@ -552,6 +552,20 @@ TEST_F(Finder, LeavesFreeingAReplacedTableToTheWorker) {
   EXPECT_THAT(answers, ElementsAre(std::pair(5, 6), std::pair(6, 7)));
 }
 
+TEST_F(Finder, FreesTheTablesThatInitsReplaceWhileTheWorkerSleeps) {
+  // The worker builds the first table, and then sleeps through all the Inits of maps that change width each time.
+  PathFindingManager sleepy(1h);
+  sleepy.Init(0, true);
+  ASSERT_TRUE(WaitUntil([&] { return sleepy.GetGrid(0) != nullptr; }));
+  std::size_t freed = 0;
+  for (int round = 0; round < 10; ++round) {
+    PathUtility::SetCurMapGridInfo(OpenMap(100 + round % 2, 100));
+    freed += AllocationsOf([&] { sleepy.Init(0, false); }).freed;
+  }
+  EXPECT_GE(freed, std::size_t{9} * 100 * 100 * sizeof(GridPos))
+      << "each table that nobody holds goes at the next Init";
+}
+
 using PathFinder = EngineTest;
 
 TEST_F(PathFinder, TriesAgainAtEachFrameWhenItsThreadCannotStart) {
