@@ -152,13 +152,13 @@ int ByteArray::CheckedCount(int count) const {
   return count;
 }
 
-void ByteArray::WriteString(std::u16string_view value) { WriteCounted(sEncoding().GetBytes(value)); }
+void ByteArray::WriteString(RequiredTextView value) { WriteCounted(sEncoding().GetBytes(value)); }
 std::u16string ByteArray::ReadString() { return sEncoding().GetString(ReadBytes(CheckedCount(ReadInt()))); }
 
-void ByteArray::WriteMsgString(std::u16string_view value) { WriteCounted(AsUtf16Bytes(value)); }
+void ByteArray::WriteMsgString(RequiredTextView value) { WriteCounted(AsUtf16Bytes(value)); }
 std::u16string ByteArray::ReadMsgString() { return FromUtf16Bytes(ReadBytes(CheckedCount(ReadInt()))); }
 
-int ByteArray::WriteUTF8String(std::u16string_view value) {
+int ByteArray::WriteUTF8String(RequiredTextView value) {
   const std::string encoded = ToUtf8(value);
   WriteCounted(AsBytes(encoded));
   return static_cast<int>(encoded.size()) + 4;
@@ -198,10 +198,10 @@ Bytes ByteArray::ReadField(int size, int unitSize) {
   return ReadBytes(size);
 }
 
-void ByteArray::WriteString(std::u16string_view value, int size) { WriteField(sEncoding().GetBytes(value), size); }
+void ByteArray::WriteString(RequiredTextView value, int size) { WriteField(sEncoding().GetBytes(value), size); }
 std::u16string ByteArray::ReadString(int len) { return sEncoding().GetString(ReadField(len, 1)); }
 
-void ByteArray::WriteMsgString(std::u16string_view value, int size) { WriteField(AsUtf16Bytes(value), size); }
+void ByteArray::WriteMsgString(RequiredTextView value, int size) { WriteField(AsUtf16Bytes(value), size); }
 std::u16string ByteArray::ReadMsgString(int len) { return FromUtf16Bytes(ReadField(len, 2)); }
 
 void ByteArray::XOREncrypt() { XorBytes(Storage(0, _position), XORKey); }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/optional_text.h"
 #include "platform/base/bytes.h"
 #include "platform/system/format_keys.h"
 
@@ -137,13 +138,13 @@ class ByteArray {
   // string or none of it. A count read beyond the data pads the text with U+0000; one that is negative, or beyond both
   // the data and 20 MiB, is an `OverflowError`.
   /// GB2312.
-  void WriteString(std::u16string_view value);
+  void WriteString(RequiredTextView value);
   std::u16string ReadString();
   /// UTF-16LE.
-  void WriteMsgString(std::u16string_view value);
+  void WriteMsgString(RequiredTextView value);
   std::u16string ReadMsgString();
   /// Returns the number of bytes written.
-  int WriteUTF8String(std::u16string_view value);
+  int WriteUTF8String(RequiredTextView value);
   /// None when the count exceeds the whole length.
   std::optional<std::u16string> ReadUTF8String();
   /// ASCII behind a one-byte count.
@@ -152,9 +153,9 @@ class ByteArray {
   std::u16string ReadStringWithXOR();
 
   // Strings in zero-filled fields of a fixed number of bytes. A text that does not fit is an `ArgumentError`.
-  void WriteString(std::u16string_view value, int size);
+  void WriteString(RequiredTextView value, int size);
   std::u16string ReadString(int len);
-  void WriteMsgString(std::u16string_view value, int size);
+  void WriteMsgString(RequiredTextView value, int size);
   std::u16string ReadMsgString(int len);
 
   /// Scrambles the bytes up to the cursor with `XORKey`.

@@ -168,7 +168,6 @@ class GameOutLogTool::Writers {
  public:
   /// Opens the writer of a file, unless one runs on it.
   void Open(const std::string& path) EXCLUDES(m_lock) {
-    CheckThread();
     std::unique_ptr<Writer> failed;
     bool fresh = false;
     {
@@ -204,7 +203,6 @@ class GameOutLogTool::Writers {
     }
   }
 
- private:
   /// Two threads that opened files at once could both find a path closed; one thread in turn cannot.
   void CheckThread() {
     std::thread::id first;
@@ -213,6 +211,7 @@ class GameOutLogTool::Writers {
     }
   }
 
+ private:
   Mutex m_lock;
   std::map<std::string, std::unique_ptr<Writer>> m_open GUARDED_BY(m_lock);
   /// Every file that a writer of this process has opened.
@@ -226,6 +225,7 @@ GameOutLogTool::GameOutLogTool() : m_pending(ProcessWide<Pending>()) {}
 GameOutLogTool::~GameOutLogTool() { Engine::QuitEvent() -= {this, &GameOutLogTool::OnDestroy}; }
 
 void GameOutLogTool::Init() {
+  ProcessWide<Writers>().CheckThread();  // Before anything of this object changes.
   const std::string path =
       Engine::Settings().storagePath + "/Logs/" + FormatTime(Clock::LocalNow(), "yyyy_MM_dd HH-mm-ss") + "outLog.txt";
   m_Path = path;

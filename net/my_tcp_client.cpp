@@ -126,6 +126,7 @@ using LinkPtr = std::shared_ptr<Link>;
 
 /// Runs a context on the calling thread until `stop`.
 void Run(asio::io_context& io, const std::stop_token& stop) {
+  io.restart();  // An exception that left the last run stopped the context; the stop below still holds.
   const std::stop_callback wake(stop, [&io] { io.stop(); });
   const auto keepRunning = asio::make_work_guard(io);
   io.run();
@@ -313,14 +314,22 @@ class MyTcpClient::Session {
   /// On the handlers' thread.
   void Opened(const LinkPtr& link) EXCLUDES(m_lock) {
     const auto& [host, port, endPoint] = link->address;
-    try {
-      if (!IsCurrent(link)) return;  // Closed already, and so told.
-      if (MyTcpClient* const client = Client()) client->OnConnected(*client);
-      return BeginReceiveAsync(link);
-    } catch (...) {
+    const auto failure = [&] {
       Log(kError, "BeginReceiveAsync error,ip={},port={},msg ={}", host, port, CurrentError().Text());
+    };
+    // The disconnect handler runs inside, so that what it throws stays on this thread, as it does for a receive.
+    try {
+      try {
+        if (!IsCurrent(link)) return;  // Closed already, and so told.
+        if (MyTcpClient* const client = Client()) client->OnConnected(*client);
+        return BeginReceiveAsync(link);
+      } catch (...) {
+        failure();
+      }
+      Close(SocketError::NoRecovery, link);
+    } catch (...) {
+      failure();
     }
-    Close(SocketError::NoRecovery, link);
   }
 
   /// The receive completes on the socket's thread, whichever thread starts it.

@@ -93,6 +93,17 @@ TEST(ByteArray, AStringOfItsOwnBytesIsWrittenWholeAsTheStorageGrows) {
   EXPECT_EQ(buffer.ReadBytes(1024), before);
 }
 
+TEST(ByteArray, AStringWriterRefusesAMissingTextAndWritesNothing) {
+  const char16_t* const none = nullptr;
+  ByteArray buffer;
+  EXPECT_THROW(buffer.WriteString(none), MissingArgumentError);
+  EXPECT_THROW(buffer.WriteMsgString(none), MissingArgumentError);
+  EXPECT_THROW(buffer.WriteUTF8String(none), MissingArgumentError);
+  EXPECT_THROW(buffer.WriteString(none, 4), MissingArgumentError);
+  EXPECT_THROW(buffer.WriteMsgString(none, 4), MissingArgumentError);
+  EXPECT_EQ(buffer.length(), 0);
+}
+
 TEST(ByteArray, CountedStringsMakeRoomAsTheirCountAndThenTheirBytesWould) {
   const std::u16string text(254, u'a');
   const std::vector<std::function<void(ByteArray&)>> writers = {

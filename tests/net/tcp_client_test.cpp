@@ -258,6 +258,22 @@ TEST_F(TcpClient, ADisconnectHandlerThatThrowsOnTheClientsThreadIsLogged) {
   EXPECT_EQ(Events(4).back(), "ab");
 }
 
+TEST_F(TcpClient, AConnectHandlerAndADisconnectHandlerThatBothThrowLeaveTheHandlersRunning) {
+  Serve();
+  client->OnConnected += [](MyTcpClient&) { throw FormatError("bad open"); };
+  client->OnDisConnected += [](MyTcpClient&) { throw FormatError("bad close"); };
+  client->Connect();
+  ASSERT_TRUE(WaitForLog("msg =FormatError: bad close"));
+  EXPECT_EQ(CountLogged("msg =FormatError: bad open"), 1);
+
+  client->OnConnected = [this](MyTcpClient&) { events.Add("connected"); };
+  client->OnDisConnected = nullptr;
+  client->Connect();
+  EXPECT_THAT(Events(3), ElementsAre("connected", "closed", "connected"));
+  Send(*client, "ab");
+  EXPECT_EQ(Events(4).back(), "ab");
+}
+
 TEST_F(TcpClient, LateCompletionsOfAClosedSocketLeaveTheNextAlone) {
   Serve();
   for (std::size_t round = 1; round <= 50; ++round) {
